@@ -1,0 +1,18 @@
+# The console font is compiled into the binary, so the program reads no file at run time.
+set(COLOUR_PATTERN_FONT "/usr/share/consolefonts/default8x16.psf.gz" CACHE FILEPATH
+    "PSF1 8x16 console font in code page 437 order")
+if(NOT EXISTS "${COLOUR_PATTERN_FONT}")
+  message(FATAL_ERROR
+    "The 8x16 console font ${COLOUR_PATTERN_FONT} is missing.\n"
+    "Install Debian's console-data package: sudo apt-get install console-data")
+endif()
+find_program(GZIP_EXECUTABLE gzip REQUIRED)
+
+set(FONT_SOURCE "${CMAKE_BINARY_DIR}/generated/vga_font_data.cpp")
+add_custom_command(
+  OUTPUT "${FONT_SOURCE}"
+  COMMAND "${CMAKE_COMMAND}" -DFONT_GZ=${COLOUR_PATTERN_FONT} -DGZIP=${GZIP_EXECUTABLE}
+          -DOUTPUT=${FONT_SOURCE} -P "${CMAKE_CURRENT_LIST_DIR}/font_to_cpp.cmake"
+  DEPENDS "${COLOUR_PATTERN_FONT}" "${CMAKE_CURRENT_LIST_DIR}/font_to_cpp.cmake"
+  COMMENT "Embedding the 8x16 console font"
+  VERBATIM)

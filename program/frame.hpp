@@ -1,0 +1,25 @@
+#pragma once
+// One frame of the picture: the stripe pattern in pixel rows 1..400, where
+// consecutive plots step through the colour list, and the palette bar in rows 401..479.
+#include "program_state.hpp"
+#include "screen.hpp"
+
+namespace colour_pattern {
+
+inline constexpr int kStripeTop = 1;
+inline constexpr int kStripeBottom = 400;
+inline constexpr int kPlotsPerRow = 641;  // columns 0..640; column 640 is off screen
+inline constexpr int kBarTop = 401;
+inline constexpr int kBarBottom = 480;    // one below the screen; clamped to 479
+
+void draw_frame(screen::Screen& screen, const ColourTable& table, float colour_count);
+void draw_stripes(screen::Screen& screen, const ColourTable& table, float colour_count);
+void draw_palette_bar(screen::Screen& screen, const ColourTable& table, float colour_count);
+
+// The same two halves plot by plot and box by box, exactly as the pattern is defined.
+// The fast versions above must leave identical pixels; tests and benchmarks compare.
+void draw_stripes_plot_by_plot(screen::Screen& screen, const ColourTable& table, float colour_count);
+void draw_palette_bar_box_by_box(screen::Screen& screen, const ColourTable& table,
+                                 float colour_count);
+
+}  // namespace colour_pattern

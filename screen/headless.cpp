@@ -1,0 +1,60 @@
+#include "headless.hpp"
+
+namespace screen {
+
+namespace {
+// Unwinds the program out of the runtime; only this host throws them.
+struct ProcessEnded { int code; };
+struct RunStopped { bool waiting_for_key; };
+}  // namespace
+
+class HeadlessScreen::Host final : public ScreenHost {
+ public:
+  explicit Host(HeadlessScreen& owner) : owner_(owner) {}
+
+  void await_key(const KeyQueue& keys) override {
+    if (keys.empty() && owner_.on_wait) owner_.on_wait(owner_);
+    if (keys.empty()) throw RunStopped{true};
+  }
+  void polled(bool) override {
+    ++polls;
+    if (owner_.on_poll) owner_.on_poll(owner_, polls);
+    if (polls >= max_polls) throw RunStopped{false};
+  }
+  [[noreturn]] void end_process(int exit_code) override { throw ProcessEnded{exit_code}; }
+
+  int polls = 0;
+  int max_polls = 0;
+
+ private:
+  HeadlessScreen& owner_;
+};
+
+HeadlessScreen::HeadlessScreen()
+    : host_(std::make_unique<Host>(*this)), screen_(std::make_unique<Screen>(*host_)) {}
+
+HeadlessScreen::~HeadlessScreen() = default;
+
+bool HeadlessScreen::type(std::string_view chars) {
+  bool all = true;
+  for (char c : chars) all = press(Key::character(c)) && all;
+  return all;
+}
+
+HeadlessScreen::RunResult HeadlessScreen::run(const std::function<void(Screen&)>& program,
+                                              int max_polls) {
+  host_->polls = 0;
+  host_->max_polls = max_polls;
+  RunResult result;
+  try {
+    program(*screen_);
+  } catch (const ProcessEnded& ended) {
+    result.exit_code = ended.code;
+  } catch (const RunStopped& stopped) {
+    result.waiting_for_key = stopped.waiting_for_key;
+  }
+  result.polls = host_->polls;
+  return result;
+}
+
+}  // namespace screen

@@ -1,0 +1,48 @@
+#pragma once
+// The screen runtime over an in-memory screen, for tests and benchmarks: keys are
+// fed by the caller, pixels read back directly, and the program runs on the
+// caller's thread until it ends the process or waits for a key nobody will type.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+#include "screen.hpp"
+
+namespace screen {
+
+class HeadlessScreen {
+ public:
+  struct RunResult {
+    std::optional<int> exit_code;  // set when the program ended the process
+    bool waiting_for_key = false;  // stopped while the program waited for a key
+    int polls = 0;                 // poll_key calls, i.e. frames of the main cycle
+  };
+
+  HeadlessScreen();
+  ~HeadlessScreen();
+
+  Screen& screen() { return *screen_; }
+  const Framebuffer& pixels() const { return screen_->pixels(); }
+  PaletteIndex pixel(int x, int y) const { return screen_->pixels().published_at(x, y); }
+
+  // Queues each byte of `chars` as a typed character (false if the queue overflowed).
+  bool type(std::string_view chars);
+  bool press(Key key) { return screen_->keys().push(key); }
+
+  // Called when the program waits for a key and the queue is empty; it may type more.
+  std::function<void(HeadlessScreen&)> on_wait;
+  // Called after every poll_key, with the number of polls so far.
+  std::function<void(HeadlessScreen&, int polls)> on_poll;
+
+  // Runs `program` until it ends the process, waits for a key with none queued after
+  // `on_wait`, or has polled `max_polls` times.
+  RunResult run(const std::function<void(Screen&)>& program, int max_polls = 1000);
+
+ private:
+  class Host;
+  std::unique_ptr<Host> host_;
+  std::unique_ptr<Screen> screen_;
+};
+
+}  // namespace screen

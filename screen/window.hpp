@@ -1,0 +1,17 @@
+#pragma once
+// The SDL window backend: the calling (main) thread owns the window and its event
+// pump; `program` runs on a second thread and reaches the window only through the
+// key queue and the pixels.
+#include <functional>
+
+#include "screen.hpp"
+
+namespace screen {
+
+// Opens the 640 x 480 window captioned "Untitled" and runs `program` against it.
+// Returns the process exit code only when the window cannot be opened (1, with one
+// line on stderr); otherwise the process ends inside, through the end prompt or the
+// close button, with code 0.
+int run_in_window(const std::function<void(Screen&)>& program);
+
+}  // namespace screen
