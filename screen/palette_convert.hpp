@@ -1,0 +1,16 @@
+#pragma once
+// Turns the published palette-index pixels into 32-bit 0x00RRGGBB pixels for a window.
+// Reads only the published side of the framebuffer, so any thread may call it.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "framebuffer.hpp"
+
+namespace screen {
+
+// `out` points at 480 rows of at least 640 pixels, `pitch` pixels apart.
+void convert_to_xrgb(const Framebuffer& pixels, const std::array<std::uint32_t, 16>& palette,
+                     std::uint32_t* out, std::size_t pitch);
+
+}  // namespace screen
