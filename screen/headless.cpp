@@ -19,12 +19,15 @@ class HeadlessScreen::Host final : public ScreenHost {
   void polled(bool) override {
     ++polls;
     if (owner_.on_poll) owner_.on_poll(owner_, polls);
-    if (polls >= max_polls) throw RunStopped{false};
+    if (max_polls > 0 && polls >= max_polls) throw RunStopped{false};
+  }
+  void before_clear() override {
+    if (owner_.on_clear) owner_.on_clear(owner_);
   }
   [[noreturn]] void end_process(int exit_code) override { throw ProcessEnded{exit_code}; }
 
   int polls = 0;
-  int max_polls = 0;
+  int max_polls = 0;  // 0 outside run(): polling alone never stops anything
 
  private:
   HeadlessScreen& owner_;
@@ -54,6 +57,7 @@ HeadlessScreen::RunResult HeadlessScreen::run(const std::function<void(Screen&)>
     result.waiting_for_key = stopped.waiting_for_key;
   }
   result.polls = host_->polls;
+  host_->max_polls = 0;
   return result;
 }
 

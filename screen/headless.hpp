@@ -32,6 +32,8 @@ class HeadlessScreen {
 
   // Called when the program waits for a key and the queue is empty; it may type more.
   std::function<void(HeadlessScreen&)> on_wait;
+  // Called just before clear_screen wipes the screen.
+  std::function<void(HeadlessScreen&)> on_clear;
   // Called after every poll_key, with the number of polls so far.
   std::function<void(HeadlessScreen&, int polls)> on_poll;
 

@@ -26,6 +26,7 @@ void Screen::print_text(std::string_view text, bool end_line) { console_.print(t
 void Screen::fit_text(std::string_view text) { console_.fit(text); }
 
 void Screen::clear_screen() {
+  host_.before_clear();
   pixels_.clear();
   console_.home();
 }

@@ -34,6 +34,8 @@ class ScreenHost {
   virtual void polled(bool took_key) { (void)took_key; }
   // The screen changed in answer to a key: show it now rather than at the next refresh.
   virtual void show_now() {}
+  // The whole screen is about to be cleared; lets a test see what the clear removes.
+  virtual void before_clear() {}
   // Ends the process; never returns.
   [[noreturn]] virtual void end_process(int exit_code) = 0;
 };
@@ -71,6 +73,7 @@ class Screen {
   const Framebuffer& pixels() const { return pixels_; }
   KeyQueue& keys() { return keys_; }
   TextPosition cursor() const { return console_.cursor(); }
+  void locate_for_test(TextPosition at) { console_.locate(at); }
   const std::array<std::uint32_t, 16>& palette() const { return kDefaultPalette; }
 
  private:
