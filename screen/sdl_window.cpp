@@ -1,12 +1,333 @@
-#include <cstdio>
+// The SDL window backend. The main thread owns the window, its surface and the event
+// pump; the program runs on a second thread and touches only the Screen. The two meet
+// in the key queue (the main thread pushes), the published pixels (the main thread
+// reads them at each refresh) and SDL's event queue (the program thread posts
+// "show now" and "exit" events).
+#include <SDL.h>
+#include <X11/Xlib.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "palette_convert.hpp"
+#include "sdl_keys.hpp"
 #include "window.hpp"
 
 namespace screen {
 
-int run_in_window(const std::function<void(Screen&)>&) {
-  std::fprintf(stderr, "colour_pattern: the window could not be opened: not built yet\n");
-  return 1;
+namespace {
+
+constexpr char kTitle[] = "Untitled";
+// How often the window shows the published pixels, besides "show now" and expose.
+constexpr std::chrono::milliseconds kRefreshPeriod{16};
+
+void report_open_failure(const std::string& reason) {
+  std::fprintf(stderr, "colour_pattern: the window could not be opened: %s\n", reason.c_str());
+}
+
+std::string sdl_error(const char* fallback) {
+  const char* error = SDL_GetError();
+  return (error != nullptr && *error != '\0') ? std::string(error) : std::string(fallback);
+}
+
+// Lost display connection: Xlib would print a two-line notice and call exit(), which
+// runs static destructors under the still running program thread. End at once instead.
+int on_display_lost(Display*) {
+  static constexpr char kMessage[] = "colour_pattern: the connection to the display was lost\n";
+  std::fputs(kMessage, stderr);
+  std::fflush(nullptr);
+  std::_Exit(1);
+}
+
+[[noreturn]] void park_forever() {
+  const std::atomic<bool> never{false};
+  for (;;) never.wait(false);
+}
+
+// Lets the program thread post events while the main thread may be shutting SDL down:
+// once closed, no post is in progress and none starts.
+class PostGate {
+ public:
+  // Program thread. False once the gate is closed: the process is about to end.
+  bool enter() {
+    in_progress_.fetch_add(1);
+    if (!closed_.load()) return true;
+    leave();
+    return false;
+  }
+  void leave() {
+    if (in_progress_.fetch_sub(1) == 1) in_progress_.notify_all();
+  }
+  // Main thread: returns when no post is in progress and none will start.
+  void close() {
+    closed_.store(true);
+    for (int posting = in_progress_.load(); posting != 0; posting = in_progress_.load()) {
+      in_progress_.wait(posting);
+    }
+  }
+
+ private:
+  std::atomic<int> in_progress_{0};
+  std::atomic<bool> closed_{false};
+};
+
+// The runtime's host, called on the program thread.
+class WindowHost final : public ScreenHost {
+ public:
+  WindowHost(Uint32 show_event, Uint32 exit_event)
+      : show_event_(show_event), exit_event_(exit_event) {}
+
+  void await_key(const KeyQueue& keys) override { keys.wait_for_key(); }
+
+  void show_now() override {
+    // At most one "show now" in flight: the refresh it causes shows every change so far.
+    if (show_requested_.exchange(true, std::memory_order_acq_rel)) return;
+    if (!post(show_event_, 0)) show_requested_.store(false, std::memory_order_relaxed);
+  }
+
+  [[noreturn]] void end_process(int exit_code) override {
+    while (!post(exit_event_, exit_code)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    park_forever();
+  }
+
+  // Main thread, on a "show now" event. Acquire: the pixels published before the
+  // request are visible to the refresh that follows.
+  void show_request_taken() { show_requested_.exchange(false, std::memory_order_acquire); }
+
+  // Main thread, before SDL shuts down.
+  void stop_posting() { gate_.close(); }
+
+ private:
+  // False when SDL's event queue refused the event.
+  bool post(Uint32 type, int code) {
+    if (!gate_.enter()) park_forever();
+    SDL_Event event{};
+    event.type = type;
+    event.user.code = code;
+    const bool posted = SDL_PushEvent(&event) > 0;
+    gate_.leave();
+    return posted;
+  }
+
+  const Uint32 show_event_;
+  const Uint32 exit_event_;
+  std::atomic<bool> show_requested_{false};
+  PostGate gate_;
+};
+
+struct WindowDeleter {
+  void operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
+};
+struct SurfaceDeleter {
+  void operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
+};
+
+// The open window and how its surface is painted from the published pixels.
+class Window {
+ public:
+  // The window, or nothing with the reason in `reason`.
+  static std::optional<Window> open(std::string& reason) {
+    std::unique_ptr<SDL_Window, WindowDeleter> window(SDL_CreateWindow(
+        kTitle, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, kWidth, kHeight, SDL_WINDOW_SHOWN));
+    if (!window) {
+      reason = sdl_error("the window could not be created");
+      return std::nullopt;
+    }
+    if (SDL_GetWindowSurface(window.get()) == nullptr) {
+      reason = sdl_error("the window has no surface");
+      return std::nullopt;
+    }
+    return Window(std::move(window));
+  }
+
+  void refresh(const Framebuffer& pixels, const std::array<std::uint32_t, 16>& palette) {
+    SDL_Surface* surface = SDL_GetWindowSurface(window_.get());  // new after a resize
+    if (surface == nullptr) return;
+    SDL_Surface* target = paintable(surface) ? surface : staging();
+    if (target == nullptr) return;
+    if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return;
+    convert_to_xrgb(pixels, palette, static_cast<std::uint32_t*>(target->pixels),
+                    static_cast<std::size_t>(target->pitch) / sizeof(std::uint32_t));
+    if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+    if (target != surface) SDL_BlitSurface(target, nullptr, surface, nullptr);
+    SDL_UpdateWindowSurface(window_.get());
+  }
+
+  void close() {
+    staging_.reset();
+    window_.reset();
+  }
+
+ private:
+  explicit Window(std::unique_ptr<SDL_Window, WindowDeleter> window) : window_(std::move(window)) {}
+
+  // The converter writes 32-bit 0x00RRGGBB pixels straight into such a surface.
+  static bool paintable(const SDL_Surface* surface) {
+    const Uint32 format = surface->format->format;
+    return (format == SDL_PIXELFORMAT_XRGB8888 || format == SDL_PIXELFORMAT_ARGB8888) &&
+           surface->w >= kWidth && surface->h >= kHeight;
+  }
+
+  // Any other surface gets the pixels through an XRGB copy that SDL converts.
+  SDL_Surface* staging() {
+    if (!staging_) {
+      staging_.reset(
+          SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_XRGB8888));
+      if (staging_) SDL_SetSurfaceBlendMode(staging_.get(), SDL_BLENDMODE_NONE);
+    }
+    return staging_.get();
+  }
+
+  std::unique_ptr<SDL_Window, WindowDeleter> window_;
+  std::unique_ptr<SDL_Surface, SurfaceDeleter> staging_;
+};
+
+// The main thread's loop: events in, keys to the queue, pixels out. Ends the process.
+class EventLoop {
+ public:
+  EventLoop(Window& window, Screen& screen, WindowHost& host, Uint32 show_event, Uint32 exit_event)
+      : window_(window), screen_(screen), host_(host), show_event_(show_event),
+        exit_event_(exit_event) {}
+
+  [[noreturn]] void run() {
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point next_refresh = Clock::now();
+    for (;;) {
+      Clock::time_point now = Clock::now();
+      if (refresh_due_ || now >= next_refresh) {
+        refresh_due_ = false;
+        window_.refresh(screen_.pixels(), screen_.palette());
+        now = Clock::now();
+        next_refresh = now + kRefreshPeriod;
+      }
+      const auto wait = std::chrono::ceil<std::chrono::milliseconds>(next_refresh - now);
+      SDL_Event event;
+      if (SDL_WaitEventTimeout(&event, static_cast<int>(std::max<long long>(wait.count(), 1)))) {
+        handle(event);
+        while (SDL_PollEvent(&event)) handle(event);
+      }
+    }
+  }
+
+ private:
+  void handle(const SDL_Event& event) {
+    switch (event.type) {
+      case SDL_QUIT:
+        end(0);
+      case SDL_WINDOWEVENT:
+        switch (event.window.event) {
+          case SDL_WINDOWEVENT_CLOSE: end(0);
+          case SDL_WINDOWEVENT_EXPOSED:
+          case SDL_WINDOWEVENT_SIZE_CHANGED: refresh_due_ = true; break;
+          default: break;
+        }
+        break;
+      case SDL_KEYDOWN:
+        if (const std::optional<Key> key = keys_.key_down(event.key.keysym.sym, event.key.keysym.mod)) {
+          screen_.keys().push(*key);
+        }
+        break;
+      case SDL_TEXTINPUT:
+        for (const Key key : keys_.text_input(event.text.text)) screen_.keys().push(key);
+        break;
+      default:
+        if (event.type == show_event_) {
+          host_.show_request_taken();
+          refresh_due_ = true;
+        } else if (event.type == exit_event_) {
+          end(event.user.code);
+        }
+        break;
+    }
+  }
+
+  [[noreturn]] void end(int exit_code) {
+    host_.stop_posting();
+    window_.close();
+    SDL_Quit();
+    std::fflush(nullptr);
+    std::_Exit(exit_code);
+  }
+
+  Window& window_;
+  Screen& screen_;
+  WindowHost& host_;
+  const Uint32 show_event_;
+  const Uint32 exit_event_;
+  KeyboardTranslator keys_;
+  bool refresh_due_ = false;
+};
+
+bool has_value(const char* variable) {
+  const char* value = std::getenv(variable);
+  return value != nullptr && *value != '\0';
+}
+
+// Why SDL ended up without a visible display, for the failure line.
+std::string no_display_reason() {
+  if (!has_value("DISPLAY")) return "no display (DISPLAY is not set)";
+  return std::string("no display (DISPLAY ") + std::getenv("DISPLAY") + " cannot be reached)";
+}
+
+}  // namespace
+
+int run_in_window(const std::function<void(Screen&)>& program) {
+  // The window surface path: no GL stack is loaded just to show 640 x 480 pixels.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // With no Wayland compositor named, only X can show the window; probing for Wayland
+  // anyway would print its own complaints. SDL_VIDEODRIVER, when set, still decides.
+  if (!has_value("WAYLAND_DISPLAY")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    const bool x_only = !has_value("WAYLAND_DISPLAY") && !has_value("SDL_VIDEODRIVER");
+    report_open_failure(x_only ? no_display_reason() : sdl_error("SDL could not start"));
+    return 1;
+  }
+  // Without a display SDL quietly picks a driver that shows nothing.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver == nullptr || std::strcmp(driver, "offscreen") == 0 ||
+      std::strcmp(driver, "dummy") == 0) {
+    report_open_failure(no_display_reason());
+    SDL_Quit();
+    return 1;
+  }
+  if (std::strcmp(driver, "x11") == 0) XSetIOErrorHandler(on_display_lost);
+
+  const Uint32 first_event = SDL_RegisterEvents(2);
+  std::string reason;
+  std::optional<Window> window;
+  if (first_event == static_cast<Uint32>(-1)) {
+    reason = "no SDL user events are left";
+  } else {
+    window = Window::open(reason);
+  }
+  if (!window) {
+    report_open_failure(reason);
+    SDL_Quit();
+    return 1;
+  }
+  SDL_StartTextInput();
+
+  const Uint32 show_event = first_event;
+  const Uint32 exit_event = first_event + 1;
+  WindowHost host(show_event, exit_event);
+  const auto screen = std::make_unique<Screen>(host);
+  window->refresh(screen->pixels(), screen->palette());
+
+  // The program thread lives until the process ends; it never returns from the program
+  // through end_process, and a program that simply returns ends the process with 0.
+  std::thread([&program, &host, &screen = *screen] {
+    program(screen);
+    host.end_process(0);
+  }).detach();
+
+  EventLoop(*window, *screen, host, show_event, exit_event).run();
 }
 
 }  // namespace screen
