@@ -101,7 +101,8 @@ void Screen::input_number(float& target) {
       console_.draw_cell(at, ' ');
       console_.locate(at);
       console_.invert_cell(at);
-      fresh_row = text.empty() && started_on_fresh_row;
+      // As if the shorter text had been typed: at column 1 its last character filled the row above.
+      fresh_row = text.empty() ? started_on_fresh_row : at.column == 1;
       continue;
     }
     if (!number_entry_accepts(text, c)) continue;
