@@ -1,0 +1,143 @@
+#include "child_process.hpp"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <string_view>
+#include <system_error>
+#include <thread>
+
+extern char** environ;
+
+namespace e2e {
+namespace {
+
+std::vector<std::string> child_environment(const SpawnOptions& options) {
+  std::vector<std::string> env;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string_view variable(*entry);
+    if (variable.starts_with("DISPLAY=")) continue;
+    env.emplace_back(variable);
+  }
+  if (options.display) env.push_back("DISPLAY=" + *options.display);
+  return env;
+}
+
+std::vector<char*> c_strings(std::vector<std::string>& strings) {
+  std::vector<char*> pointers;
+  for (std::string& s : strings) pointers.push_back(s.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+std::filesystem::path make_output_file() {
+  std::string name = (std::filesystem::temp_directory_path() / "e2e-output-XXXXXX").string();
+  const int fd = mkstemp(name.data());
+  if (fd < 0) throw std::system_error(errno, std::generic_category(), "mkstemp");
+  close(fd);
+  return name;
+}
+
+// posix_spawn's file actions, released however the spawn ends.
+class FileActions {
+ public:
+  FileActions() { posix_spawn_file_actions_init(&actions_); }
+  ~FileActions() { posix_spawn_file_actions_destroy(&actions_); }
+  FileActions(const FileActions&) = delete;
+  FileActions& operator=(const FileActions&) = delete;
+  posix_spawn_file_actions_t* get() { return &actions_; }
+
+ private:
+  posix_spawn_file_actions_t actions_{};
+};
+
+}  // namespace
+
+ChildProcess::ChildProcess(const SpawnOptions& options) {
+  if (options.argv.empty()) throw std::invalid_argument("ChildProcess: empty argv");
+  FileActions actions;
+  posix_spawn_file_actions_addopen(actions.get(), STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  const bool capture = options.capture_stderr || options.capture_stdout;
+  if (capture) output_file_ = make_output_file();
+  const std::string output = capture ? output_file_.string() : std::string("/dev/null");
+  posix_spawn_file_actions_addopen(actions.get(), STDERR_FILENO,
+                                   options.capture_stderr ? output.c_str() : "/dev/null",
+                                   O_WRONLY | O_APPEND, 0);
+  if (options.capture_stdout) {
+    posix_spawn_file_actions_adddup2(actions.get(), STDERR_FILENO, STDOUT_FILENO);
+  } else {
+    posix_spawn_file_actions_addopen(actions.get(), STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  }
+  // dup2 clears close-on-exec, so the descriptor survives into the child as fd 3.
+  if (options.pass_fd_as_3) posix_spawn_file_actions_adddup2(actions.get(), *options.pass_fd_as_3, 3);
+
+  std::vector<std::string> argv = options.argv;
+  std::vector<std::string> env = child_environment(options);
+  std::vector<char*> argv_c = c_strings(argv), env_c = c_strings(env);
+  const int error = posix_spawn(&pid_, argv_c[0], actions.get(), nullptr, argv_c.data(), env_c.data());
+  if (error != 0) {
+    if (!output_file_.empty()) std::filesystem::remove(output_file_);
+    throw std::system_error(error, std::generic_category(), "posix_spawn " + options.argv[0]);
+  }
+}
+
+ChildProcess::~ChildProcess() {
+  stop(SIGKILL, 2s);
+  if (!output_file_.empty()) {
+    std::error_code ignored;
+    std::filesystem::remove(output_file_, ignored);
+  }
+}
+
+std::optional<int> ChildProcess::wait_for_exit(std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (!exit_code_) {
+    int status = 0;
+    const pid_t reaped = waitpid(pid_, &status, WNOHANG);
+    if (reaped == pid_) {
+      exit_code_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      break;
+    }
+    if (reaped < 0 && errno != EINTR) throw std::system_error(errno, std::generic_category(), "waitpid");
+    if (std::chrono::steady_clock::now() >= deadline) break;
+    std::this_thread::sleep_for(5ms);
+  }
+  return exit_code_;
+}
+
+void ChildProcess::stop(int signal, std::chrono::milliseconds grace) {
+  if (exit_code_) return;
+  kill(pid_, signal);
+  if (!wait_for_exit(grace)) {
+    kill(pid_, SIGKILL);
+    wait_for_exit(std::chrono::hours(1));
+  }
+}
+
+std::string ChildProcess::captured_output() const {
+  if (output_file_.empty()) return {};
+  std::ifstream in(output_file_);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+int run_tool(const SpawnOptions& options, std::chrono::milliseconds hang_guard, std::string* output) {
+  SpawnOptions captured = options;
+  if (output != nullptr) captured.capture_stderr = captured.capture_stdout = true;
+  ChildProcess tool(captured);
+  const std::optional<int> code = tool.wait_for_exit(hang_guard);
+  if (output != nullptr) *output = tool.captured_output();
+  return code.value_or(-1);
+}
+
+}  // namespace e2e

@@ -1,0 +1,57 @@
+#pragma once
+// A child process owned by a test: spawned with posix_spawn, killed and reaped when
+// the owner goes away, so a failing test never leaves an X server or a window behind.
+#include <sys/types.h>
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+using namespace std::chrono_literals;
+
+struct SpawnOptions {
+  std::vector<std::string> argv;  // argv[0] is the executable's path
+  // DISPLAY for the child: nullopt removes it from the environment, otherwise it is set.
+  // Every other variable is inherited.
+  std::optional<std::string> display;
+  bool capture_stderr = false;      // stderr into a temporary file, see captured_output()
+  bool capture_stdout = false;      // stdout into the same file
+  std::optional<int> pass_fd_as_3;  // this descriptor becomes the child's fd 3
+};
+
+class ChildProcess {
+ public:
+  explicit ChildProcess(const SpawnOptions& options);
+  ~ChildProcess();
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+
+  pid_t pid() const { return pid_; }
+
+  // The exit code once the child has ended (128 + signal number when a signal ended
+  // it), or nullopt when it is still running after `timeout`.
+  std::optional<int> wait_for_exit(std::chrono::milliseconds timeout);
+  bool running() { return !wait_for_exit(0ms).has_value(); }
+
+  // Sends `signal`, then reaps the child (SIGKILL after `grace` if it is still there).
+  void stop(int signal, std::chrono::milliseconds grace);
+
+  // What the child wrote to its captured stderr (and stdout) so far.
+  std::string captured_output() const;
+
+ private:
+  pid_t pid_ = -1;
+  std::optional<int> exit_code_;
+  std::filesystem::path output_file_;
+};
+
+// Runs a tool to its end and returns its exit code; a tool that is still running after
+// `hang_guard` is killed and reported as -1. Its output goes to `output` when given.
+int run_tool(const SpawnOptions& options, std::chrono::milliseconds hang_guard,
+             std::string* output = nullptr);
+
+}  // namespace e2e

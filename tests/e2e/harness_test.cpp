@@ -1,0 +1,100 @@
+// The harness itself: reading a window back must be exact, and a wrong picture must
+// be reported, or every end-to-end test would pass on a window showing anything.
+// gtest first: Xlib defines macros (None, Bool) that clash with its names.
+#include <gtest/gtest.h>
+//
+#include <X11/Xutil.h>
+#include <unistd.h>
+
+#include <thread>
+#include <vector>
+
+#include "expected_picture.hpp"
+#include "screen.hpp"
+#include "x_display.hpp"
+#include "xvfb.hpp"
+
+namespace e2e {
+namespace {
+
+using screen::kHeight;
+using screen::kWidth;
+
+// A 640 x 480 window of the harness's own, painted with all 16 palette colours.
+class PaintedWindow : public testing::Test {
+ protected:
+  void SetUp() override {
+    Display* d = x_.get();
+    window_ = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, kWidth, kHeight, 0, 0, 0);
+    XStoreName(d, window_, "Untitled");
+    XMapWindow(d, window_);
+    XSync(d, False);
+    ASSERT_EQ(x_.wait_for_window("Untitled", getpid()), window_);
+
+    // Bands 40 columns wide through the palette, every eighth row shifted by one index,
+    // so that a swapped channel or a row/column mix-up shows.
+    std::vector<std::uint32_t> data(static_cast<std::size_t>(kWidth * kHeight));
+    for (int y = 0; y < kHeight; ++y) {
+      for (int x = 0; x < kWidth; ++x) {
+        const auto index = static_cast<screen::PaletteIndex>((x / 40 + y / 8) % 16);
+        painted_.set(x, y, index);
+        data[static_cast<std::size_t>(y * kWidth + x)] = screen::kDefaultPalette[index];
+      }
+    }
+    XImage* image = XCreateImage(d, DefaultVisual(d, DefaultScreen(d)), 24, ZPixmap, 0,
+                                 reinterpret_cast<char*>(data.data()), kWidth, kHeight, 32, 0);
+    ASSERT_NE(image, nullptr);
+    XPutImage(d, window_, DefaultGC(d, DefaultScreen(d)), image, 0, 0, 0, 0, kWidth, kHeight);
+    image->data = nullptr;  // owned by `data`
+    XDestroyImage(image);
+    XSync(d, False);
+  }
+
+  Xvfb xvfb_;
+  XConnection x_{xvfb_.display()};
+  ::Window window_ = 0;
+  ExpectedPicture painted_;
+};
+
+TEST_F(PaintedWindow, CaptureReadsEveryPaletteColourExactly) {
+  const std::optional<RgbImage> shown = x_.capture(window_);
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(describe_difference(painted_, *shown), "");
+}
+
+TEST_F(PaintedWindow, DifferenceNamesTheWrongPixels) {
+  ExpectedPicture wrong = painted_;
+  wrong.set(5, 7, static_cast<screen::PaletteIndex>((painted_.at(5, 7) + 1) % 16));
+  wrong.fill(600, 470, 601, 470, 15);
+  const std::optional<RgbImage> shown = x_.capture(window_);
+  ASSERT_TRUE(shown);
+  const std::string difference = describe_difference(wrong, *shown);
+  EXPECT_NE(difference.find("3 pixels differ, within columns 5..601, rows 7..470"), std::string::npos)
+      << difference;
+  EXPECT_NE(difference.find("(5, 7): want index 1 (0000AA), window shows 000000 (index 0)"),
+            std::string::npos)
+      << difference;
+}
+
+TEST_F(PaintedWindow, ClosingIsAskedWithTheWindowManagersMessage) {
+  XSelectInput(x_.get(), window_, NoEventMask);
+  Atom delete_window = XInternAtom(x_.get(), "WM_DELETE_WINDOW", False);
+  XSetWMProtocols(x_.get(), window_, &delete_window, 1);
+  ASSERT_TRUE(x_.supports_delete_window(window_));
+
+  x_.send_delete_window(window_);
+  // Sent with no event mask, the message goes to the window's creator, here the harness.
+  XEvent event{};
+  const auto deadline = std::chrono::steady_clock::now() + 5s;
+  bool got = false;
+  while (!got && std::chrono::steady_clock::now() < deadline) {
+    got = XCheckTypedWindowEvent(x_.get(), window_, ClientMessage, &event) != 0;
+    if (!got) std::this_thread::sleep_for(5ms);
+  }
+  ASSERT_TRUE(got);
+  EXPECT_EQ(event.xclient.message_type, XInternAtom(x_.get(), "WM_PROTOCOLS", False));
+  EXPECT_EQ(static_cast<Atom>(event.xclient.data.l[0]), delete_window);
+}
+
+}  // namespace
+}  // namespace e2e

@@ -1,0 +1,87 @@
+#include "program_session.hpp"
+
+#include <stdexcept>
+#include <thread>
+
+#include "e2e_config.hpp"
+
+namespace e2e {
+namespace {
+constexpr auto kToolGuard = 10s;
+}  // namespace
+
+Program::Program(std::optional<std::string> display) {
+  SpawnOptions options;
+  options.argv = {kProgramPath};
+  options.display = std::move(display);
+  options.capture_stderr = true;
+  process_ = std::make_unique<ChildProcess>(options);
+}
+
+ProgramSession::ProgramSession()
+    : x_(std::make_unique<XConnection>(xvfb_.display())),
+      program_(std::make_unique<Program>(xvfb_.display())) {}
+
+testing::AssertionResult ProgramSession::wait_for_window(std::chrono::milliseconds hang_guard) {
+  const std::optional<::Window> found = x_->wait_for_window("Untitled", program_->pid(), hang_guard);
+  if (!found) {
+    const std::optional<int> exited = program_->wait_for_exit(0ms);
+    return testing::AssertionFailure()
+           << "no viewable window \"Untitled\" of the program appeared; the program "
+           << (exited ? "exited with code " + std::to_string(*exited) : std::string("is still running"))
+           << "; its stderr:\n"
+           << program_->stderr_text();
+  }
+  window_ = *found;
+  xdotool({"windowfocus", "--sync", std::to_string(window_)});
+  return testing::AssertionSuccess();
+}
+
+void ProgramSession::type(std::string_view text, int delay_ms) {
+  xdotool({"type", "--delay", std::to_string(delay_ms), "--", std::string(text)});
+}
+
+void ProgramSession::key(std::string_view keysym) { xdotool({"key", "--", std::string(keysym)}); }
+
+void ProgramSession::xdotool(std::vector<std::string> arguments) {
+  SpawnOptions options;
+  options.argv = {kXdotoolPath};
+  options.argv.insert(options.argv.end(), arguments.begin(), arguments.end());
+  options.display = xvfb_.display();
+  std::string output;
+  if (run_tool(options, kToolGuard, &output) != 0) {
+    // Thrown rather than asserted so that the test stops here, not at its next wait.
+    throw std::runtime_error("xdotool " + arguments.front() + " failed:\n" + output);
+  }
+}
+
+testing::AssertionResult ProgramSession::wait_until_window_matches(const ExpectedPicture& expected,
+                                                                   std::chrono::milliseconds hang_guard) {
+  const auto deadline = std::chrono::steady_clock::now() + hang_guard;
+  std::string difference = "the window could not be read";
+  for (;;) {
+    if (const std::optional<RgbImage> shown = x_->capture(window_)) {
+      difference = describe_difference(expected, *shown);
+      if (difference.empty()) return testing::AssertionSuccess();
+    }
+    if (std::chrono::steady_clock::now() >= deadline) break;
+    std::this_thread::sleep_for(20ms);
+  }
+  const std::optional<int> exited = program_->wait_for_exit(0ms);
+  return testing::AssertionFailure()
+         << "the window never showed the expected picture; last look: " << difference
+         << (exited ? "the program had exited with code " + std::to_string(*exited) : std::string());
+}
+
+testing::AssertionResult ProgramSession::wait_for_exit_code(int expected,
+                                                            std::chrono::milliseconds hang_guard) {
+  const std::optional<int> code = program_->wait_for_exit(hang_guard);
+  if (!code) return testing::AssertionFailure() << "the program is still running";
+  if (*code != expected) {
+    return testing::AssertionFailure() << "the program exited with code " << *code << ", stderr:\n"
+                                       << program_->stderr_text();
+  }
+  return testing::AssertionSuccess();
+}
+
+}  // namespace e2e

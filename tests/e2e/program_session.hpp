@@ -1,0 +1,72 @@
+#pragma once
+// One run of the real colour_pattern binary in its own private X server, driven as a
+// user would: real key events through XTEST, the close button as a window manager
+// sends it, and the window's pixels read back from the server.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "child_process.hpp"
+#include "expected_picture.hpp"
+#include "x_display.hpp"
+#include "xvfb.hpp"
+
+namespace e2e {
+
+// The real binary, started with posix_spawn; killed when the owner goes away.
+class Program {
+ public:
+  // `display`: DISPLAY for the program; nullopt starts it with no DISPLAY at all.
+  explicit Program(std::optional<std::string> display);
+
+  pid_t pid() const { return process_->pid(); }
+  std::optional<int> wait_for_exit(std::chrono::milliseconds timeout) {
+    return process_->wait_for_exit(timeout);
+  }
+  bool running() { return process_->running(); }
+  std::string stderr_text() const { return process_->captured_output(); }
+
+ private:
+  std::unique_ptr<ChildProcess> process_;
+};
+
+class ProgramSession {
+ public:
+  ProgramSession();  // a private server and the program on it
+
+  // Finds the program's window and gives it the keyboard focus.
+  testing::AssertionResult wait_for_window(std::chrono::milliseconds hang_guard = 5s);
+  ::Window window() const { return window_; }
+  XConnection& x() { return *x_; }
+  Program& program() { return *program_; }
+
+  // Real key presses: characters as typed (xdotool presses Shift where the case needs
+  // it), and keys by keysym name ("Return", "BackSpace", "Up", "F1", ...).
+  void type(std::string_view text, int delay_ms = 12);
+  void key(std::string_view keysym);
+
+  // Polls the window until it shows exactly `expected`; the window refreshes on its
+  // own schedule, so this waits rather than reading once.
+  testing::AssertionResult wait_until_window_matches(const ExpectedPicture& expected,
+                                                     std::chrono::milliseconds hang_guard = 5s);
+
+  // The close button.
+  void close_window() { x_->send_delete_window(window_); }
+
+  // Exit code, or a failure once the program is still running after the hang guard.
+  testing::AssertionResult wait_for_exit_code(int expected, std::chrono::milliseconds hang_guard = 5s);
+
+ private:
+  void xdotool(std::vector<std::string> arguments);
+
+  Xvfb xvfb_;
+  std::unique_ptr<XConnection> x_;
+  std::unique_ptr<Program> program_;
+  ::Window window_ = 0;
+};
+
+}  // namespace e2e

@@ -1,0 +1,130 @@
+// The window as the user meets it: its size and caption, the count prompt and
+// typing into it, the close button, and starting with no display.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "expected_picture.hpp"
+#include "program_session.hpp"
+#include "steps.hpp"
+
+namespace e2e {
+namespace {
+
+class Window : public testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(session_.wait_for_window()); }
+  ProgramSession session_;
+};
+
+TEST_F(Window, OpensUnscaledAndFixedInSizeWithTheCountPrompt) {
+  const std::optional<XWindowAttributes> attrs = session_.x().attributes(session_.window());
+  ASSERT_TRUE(attrs);
+  EXPECT_EQ(attrs->width, 640);
+  EXPECT_EQ(attrs->height, 480);
+  EXPECT_EQ(session_.x().wm_name(session_.window()), "Untitled");
+
+  const std::optional<SizeHints> hints = session_.x().normal_hints(session_.window());
+  ASSERT_TRUE(hints) << "no WM_NORMAL_HINTS: a window manager may resize the window";
+  EXPECT_TRUE(hints->has_min && hints->has_max);
+  EXPECT_EQ(hints->min_width, 640);
+  EXPECT_EQ(hints->min_height, 480);
+  EXPECT_EQ(hints->max_width, 640);
+  EXPECT_EQ(hints->max_height, 480);
+
+  // "How Many Colors = ? " on row 1, the block cursor in column 21, the rest black.
+  EXPECT_TRUE(session_.wait_until_window_matches(count_prompt_picture()));
+}
+
+TEST_F(Window, CountEntryEchoesErasesAndDropsKeys) {
+  session_.type("12");
+  ASSERT_TRUE(session_.wait_until_window_matches(count_prompt_picture("12")));
+  session_.key("BackSpace");
+  ASSERT_TRUE(session_.wait_until_window_matches(count_prompt_picture("1")));
+  session_.type(".");
+  ASSERT_TRUE(session_.wait_until_window_matches(count_prompt_picture("1.")));
+
+  // None of these can continue "1.", so each must be taken and dropped without a
+  // trace; the digit after them shows they have all been taken.
+  session_.type(" ,x.");
+  session_.type("5");
+  ASSERT_TRUE(session_.wait_until_window_matches(count_prompt_picture("1.5")));
+
+  // Typed ahead as fast as the keyboard goes: the entry takes every key in order.
+  session_.type("25", 0);
+  session_.key("BackSpace");
+  session_.type("9", 0);
+  ASSERT_TRUE(session_.wait_until_window_matches(count_prompt_picture("1.529")));
+
+  // Enter takes 1.529: one colour (blue) over the pattern, a bar 418 pixels wide.
+  session_.key("Return");
+  EXPECT_TRUE(session_.wait_until_window_matches(pattern_picture(auto_colours(1), 1.529f)));
+}
+
+// The close button ends the program with code 0 whatever it is doing: waiting in the
+// count prompt, drawing frames without pause, in the manual entry, at the end prompt.
+struct CloseCase {
+  const char* state;
+  testing::AssertionResult (*reach)(ProgramSession& session);
+};
+
+void PrintTo(const CloseCase& c, std::ostream* os) { *os << c.state; }
+
+class CloseButton : public testing::TestWithParam<CloseCase> {
+ protected:
+  void SetUp() override { ASSERT_TRUE(session_.wait_for_window()); }
+  ProgramSession session_;
+};
+
+TEST_P(CloseButton, ExitsWithCode0) {
+  ASSERT_TRUE(GetParam().reach(session_));
+  ASSERT_TRUE(session_.x().supports_delete_window(session_.window()))
+      << "WM_PROTOCOLS lacks WM_DELETE_WINDOW: a window manager would kill the client instead";
+  session_.close_window();
+  EXPECT_TRUE(session_.wait_for_exit_code(0));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    InState, CloseButton,
+    testing::Values(
+        CloseCase{"CountPrompt",
+                  [](ProgramSession& s) {
+                    s.type("4");
+                    return s.wait_until_window_matches(count_prompt_picture("4"));
+                  }},
+        CloseCase{"Cycle", [](ProgramSession& s) { return enter_count(s, "7", 7.0f); }},
+        CloseCase{"ManualEntry",
+                  [](ProgramSession& s) {
+                    if (auto shown = enter_count(s, "7", 7.0f); !shown) return shown;
+                    s.type("w");
+                    return s.wait_until_window_matches(count_prompt_picture());
+                  }},
+        CloseCase{"EndPrompt",
+                  [](ProgramSession& s) {
+                    if (auto shown = enter_count(s, "7", 7.0f); !shown) return shown;
+                    s.type("q");
+                    return s.wait_until_window_matches(end_prompt_picture(auto_pattern(7.0f)));
+                  }}),
+    [](const testing::TestParamInfo<CloseCase>& param) { return std::string(param.param.state); });
+
+TEST(WindowWithoutDisplay, ReportsOnStderrAndExits1) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> display;
+  };
+  const Case cases[] = {{"DISPLAY unset", std::nullopt}, {"no server on DISPLAY", unused_display()}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Program program(c.display);
+    const std::optional<int> code = program.wait_for_exit(10s);
+    ASSERT_TRUE(code) << "the program did not exit";
+    EXPECT_EQ(*code, 1);
+    const std::string err = program.stderr_text();
+    EXPECT_NE(err.find("could not be opened"), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << "want exactly one line:\n" << err;
+  }
+}
+
+}  // namespace
+}  // namespace e2e

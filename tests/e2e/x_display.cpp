@@ -1,0 +1,164 @@
+#include "x_display.hpp"
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+
+#include <bit>
+#include <stdexcept>
+#include <thread>
+
+namespace e2e {
+namespace {
+
+// The program's window may vanish between two requests (it exits, or is closing):
+// the requests then fail with BadWindow or BadMatch, which the callers see as a
+// null result instead of Xlib's default of ending the test process.
+int ignore_x_error(Display*, XErrorEvent*) { return 0; }
+
+template <class T>
+struct XFreeDeleter {
+  void operator()(T* p) const {
+    if (p != nullptr) XFree(p);
+  }
+};
+template <class T>
+using XPtr = std::unique_ptr<T, XFreeDeleter<T>>;
+
+struct ImageDeleter {
+  void operator()(XImage* image) const {
+    if (image != nullptr) XDestroyImage(image);
+  }
+};
+
+// The 8-bit value of the channel selected by `mask`, whatever its width and position.
+std::uint32_t channel(unsigned long pixel, unsigned long mask) {
+  if (mask == 0) return 0;
+  const int shift = std::countr_zero(mask);
+  const int bits = std::popcount(mask);
+  const unsigned long value = (pixel & mask) >> shift;
+  const unsigned long max = (1UL << bits) - 1;
+  return static_cast<std::uint32_t>((value * 255 + max / 2) / max);
+}
+
+std::optional<long> window_pid(Display* display, ::Window window) {
+  const Atom pid_atom = XInternAtom(display, "_NET_WM_PID", False);
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(display, window, pid_atom, 0, 1, False, XA_CARDINAL, &type, &format, &count,
+                         &after, &data) != Success) {
+    return std::nullopt;
+  }
+  XPtr<unsigned char> owned(data);
+  if (type != XA_CARDINAL || format != 32 || count != 1) return std::nullopt;
+  return *reinterpret_cast<long*>(data);  // format 32 properties come back as longs
+}
+
+}  // namespace
+
+XConnection::XConnection(const std::string& display) {
+  XSetErrorHandler(ignore_x_error);
+  display_ = XOpenDisplay(display.c_str());
+  if (display_ == nullptr) throw std::runtime_error("cannot connect to X display " + display);
+}
+
+XConnection::~XConnection() { XCloseDisplay(display_); }
+
+std::optional<::Window> XConnection::wait_for_window(const std::string& name, long pid,
+                                                     std::chrono::milliseconds hang_guard) {
+  const auto deadline = std::chrono::steady_clock::now() + hang_guard;
+  for (;;) {
+    ::Window root = 0, parent = 0;
+    ::Window* children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count) != 0) {
+      XPtr<::Window> owned(children);
+      for (unsigned int i = 0; i < count; ++i) {
+        const ::Window window = children[i];
+        const std::optional<XWindowAttributes> attrs = attributes(window);
+        if (!attrs || attrs->map_state != IsViewable) continue;
+        if (wm_name(window) != name) continue;
+        const std::optional<long> owner = window_pid(display_, window);
+        if (owner && *owner != pid) continue;
+        return window;
+      }
+    }
+    if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
+    std::this_thread::sleep_for(20ms);
+  }
+}
+
+std::optional<XWindowAttributes> XConnection::attributes(::Window window) {
+  XWindowAttributes attrs{};
+  if (XGetWindowAttributes(display_, window, &attrs) == 0) return std::nullopt;
+  return attrs;
+}
+
+std::optional<std::string> XConnection::wm_name(::Window window) {
+  char* name = nullptr;
+  if (XFetchName(display_, window, &name) == 0 || name == nullptr) return std::nullopt;
+  XPtr<char> owned(name);
+  return std::string(name);
+}
+
+std::optional<SizeHints> XConnection::normal_hints(::Window window) {
+  XPtr<XSizeHints> hints(XAllocSizeHints());
+  long supplied = 0;
+  if (XGetWMNormalHints(display_, window, hints.get(), &supplied) == 0) return std::nullopt;
+  SizeHints result;
+  result.has_min = (hints->flags & PMinSize) != 0;
+  result.has_max = (hints->flags & PMaxSize) != 0;
+  result.min_width = hints->min_width;
+  result.min_height = hints->min_height;
+  result.max_width = hints->max_width;
+  result.max_height = hints->max_height;
+  return result;
+}
+
+bool XConnection::supports_delete_window(::Window window) {
+  Atom* protocols = nullptr;
+  int count = 0;
+  if (XGetWMProtocols(display_, window, &protocols, &count) == 0) return false;
+  XPtr<Atom> owned(protocols);
+  const Atom delete_window = XInternAtom(display_, "WM_DELETE_WINDOW", False);
+  for (int i = 0; i < count; ++i) {
+    if (protocols[i] == delete_window) return true;
+  }
+  return false;
+}
+
+std::optional<RgbImage> XConnection::capture(::Window window) {
+  const std::optional<XWindowAttributes> attrs = attributes(window);
+  if (!attrs || attrs->map_state != IsViewable) return std::nullopt;
+  const std::unique_ptr<XImage, ImageDeleter> image(
+      XGetImage(display_, window, 0, 0, static_cast<unsigned>(attrs->width),
+                static_cast<unsigned>(attrs->height), AllPlanes, ZPixmap));
+  if (!image) return std::nullopt;
+  // The image's masks come from the window's visual, which need not be the screen's.
+  const unsigned long red = attrs->visual->red_mask, green = attrs->visual->green_mask,
+                      blue = attrs->visual->blue_mask;
+  RgbImage rgb{attrs->width, attrs->height, {}};
+  rgb.pixels.reserve(static_cast<std::size_t>(rgb.width * rgb.height));
+  for (int y = 0; y < rgb.height; ++y) {
+    for (int x = 0; x < rgb.width; ++x) {
+      const unsigned long pixel = XGetPixel(image.get(), x, y);
+      rgb.pixels.push_back(channel(pixel, red) << 16 | channel(pixel, green) << 8 | channel(pixel, blue));
+    }
+  }
+  return rgb;
+}
+
+void XConnection::send_delete_window(::Window window) {
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display_, window, False, NoEventMask, &event);
+  XSync(display_, False);
+}
+
+}  // namespace e2e

@@ -1,0 +1,61 @@
+#pragma once
+// The harness's own connection to the private X server: finds the program's window,
+// reads its pixels and asks it to close, as a window manager would.
+#include <X11/Xlib.h>
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+using namespace std::chrono_literals;
+
+// A window's pixels as 0x00RRGGBB, row-major.
+struct RgbImage {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint32_t> pixels;
+  std::uint32_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y * width + x)]; }
+};
+
+struct SizeHints {
+  int min_width = 0, min_height = 0, max_width = 0, max_height = 0;
+  bool has_min = false, has_max = false;
+};
+
+class XConnection {
+ public:
+  explicit XConnection(const std::string& display);  // throws if it cannot connect
+  ~XConnection();
+  XConnection(const XConnection&) = delete;
+  XConnection& operator=(const XConnection&) = delete;
+
+  Display* get() const { return display_; }
+
+  // A viewable top-level window named `name` that belongs to process `pid` (windows
+  // that do not tell their process are taken too), polled until `hang_guard` passes.
+  std::optional<::Window> wait_for_window(const std::string& name, long pid,
+                                          std::chrono::milliseconds hang_guard = 5s);
+
+  // nullopt once the window is gone or not viewable.
+  std::optional<XWindowAttributes> attributes(::Window window);
+  std::optional<std::string> wm_name(::Window window);
+  std::optional<SizeHints> normal_hints(::Window window);
+  bool supports_delete_window(::Window window);
+
+  // The window's pixels, decoded with the visual's colour masks; nullopt when the
+  // window cannot be read (gone, unmapped).
+  std::optional<RgbImage> capture(::Window window);
+
+  // The ClientMessage a window manager sends when the user clicks the close button.
+  void send_delete_window(::Window window);
+
+ private:
+  Display* display_ = nullptr;
+};
+
+}  // namespace e2e

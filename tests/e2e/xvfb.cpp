@@ -1,0 +1,110 @@
+#include "xvfb.hpp"
+
+#include <X11/Xlib.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <stdexcept>
+#include <system_error>
+#include <thread>
+
+#include "e2e_config.hpp"
+
+namespace e2e {
+namespace {
+
+constexpr auto kStartGuard = 10s;
+
+// Both ends of a pipe, closed when it goes out of scope.
+class Pipe {
+ public:
+  Pipe() {
+    if (pipe2(fds_, O_CLOEXEC) != 0) throw std::system_error(errno, std::generic_category(), "pipe2");
+  }
+  ~Pipe() {
+    close_write();
+    close(fds_[0]);
+  }
+  Pipe(const Pipe&) = delete;
+  Pipe& operator=(const Pipe&) = delete;
+  int read_end() const { return fds_[0]; }
+  int write_end() const { return fds_[1]; }
+  void close_write() {
+    if (fds_[1] >= 0) close(fds_[1]);
+    fds_[1] = -1;
+  }
+
+ private:
+  int fds_[2] = {-1, -1};
+};
+
+// The display number Xvfb writes, newline-terminated, once it is ready.
+std::string read_display_number(int fd, ChildProcess& server) {
+  std::string number;
+  const auto deadline = std::chrono::steady_clock::now() + kStartGuard;
+  while (std::chrono::steady_clock::now() < deadline) {
+    pollfd ready{fd, POLLIN, 0};
+    if (poll(&ready, 1, 50) > 0) {
+      char c = 0;
+      const ssize_t got = read(fd, &c, 1);
+      if (got == 1 && c == '\n') return number;
+      if (got == 1) {
+        number += c;
+        continue;
+      }
+      if (got == 0) break;  // the server closed the pipe without a number
+    }
+    if (!server.running()) break;
+  }
+  throw std::runtime_error("Xvfb did not report a display number; its output:\n" +
+                           server.captured_output());
+}
+
+bool accepts_connections(const std::string& display) {
+  Display* connection = XOpenDisplay(display.c_str());
+  if (connection == nullptr) return false;
+  XCloseDisplay(connection);
+  return true;
+}
+
+}  // namespace
+
+Xvfb::Xvfb() {
+  Pipe number_pipe;
+  SpawnOptions options;
+  options.argv = {kXvfbPath, "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp"};
+  options.capture_stderr = true;
+  options.pass_fd_as_3 = number_pipe.write_end();
+  server_ = std::make_unique<ChildProcess>(options);
+  number_pipe.close_write();  // only the server holds it now, so its exit ends the read
+  display_ = std::string(":").append(read_display_number(number_pipe.read_end(), *server_));
+
+  const auto deadline = std::chrono::steady_clock::now() + kStartGuard;
+  while (!accepts_connections(display_)) {
+    if (std::chrono::steady_clock::now() >= deadline || !server_->running()) {
+      throw std::runtime_error("Xvfb on " + display_ + " accepts no connections; its output:\n" +
+                               server_->captured_output());
+    }
+    std::this_thread::sleep_for(10ms);
+  }
+}
+
+Xvfb::~Xvfb() { server_->stop(SIGTERM, 2s); }
+
+std::string unused_display() {
+  // Display N listens on this socket and locks this file; with neither there is no server.
+  for (int n = 4000;; ++n) {
+    const std::string number = std::to_string(n);
+    if (!std::filesystem::exists("/tmp/.X11-unix/X" + number) &&
+        !std::filesystem::exists("/tmp/.X" + number + "-lock")) {
+      return ":" + number;
+    }
+  }
+}
+
+}  // namespace e2e

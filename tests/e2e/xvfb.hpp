@@ -1,0 +1,29 @@
+#pragma once
+// A private X server for one test: Xvfb picks a free display number itself and
+// reports it on a pipe, so tests running in parallel never collide. No window
+// manager runs on it; the harness does the little a window manager would.
+#include <memory>
+#include <string>
+
+#include "child_process.hpp"
+
+namespace e2e {
+
+class Xvfb {
+ public:
+  Xvfb();  // returns once the server accepts connections; throws if it never does
+  ~Xvfb();
+  Xvfb(const Xvfb&) = delete;
+  Xvfb& operator=(const Xvfb&) = delete;
+
+  const std::string& display() const { return display_; }  // ":N"
+
+ private:
+  std::unique_ptr<ChildProcess> server_;
+  std::string display_;
+};
+
+// A display name no server answers on, for testing the program without a display.
+std::string unused_display();
+
+}  // namespace e2e
