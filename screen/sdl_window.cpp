@@ -26,7 +26,9 @@ namespace {
 
 constexpr char kTitle[] = "Untitled";
 // How often the window shows the published pixels, besides "show now" and expose.
-constexpr std::chrono::milliseconds kRefreshPeriod{16};
+// One refresh (convert, then put the surface) costs about 0.5 ms under an X server,
+// 3 % of a 16 ms period; 32 ms halves that and still looks live.
+constexpr std::chrono::milliseconds kRefreshPeriod{32};
 
 void report_open_failure(const std::string& reason) {
   std::fprintf(stderr, "colour_pattern: the window could not be opened: %s\n", reason.c_str());
