@@ -6,6 +6,7 @@
 #include <SDL.h>
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -39,8 +40,8 @@ std::string sdl_error(const char* fallback) {
   return (error != nullptr && *error != '\0') ? std::string(error) : std::string(fallback);
 }
 
-// Lost display connection: Xlib would print a two-line notice and call exit(), which
-// runs static destructors under the still running program thread. End at once instead.
+// Lost display connection. Xlib's own handler prints its notice and calls exit(), which
+// runs static destructors under the still drawing program thread: end at once instead.
 int on_display_lost(Display*) {
   static constexpr char kMessage[] = "colour_pattern: the connection to the display was lost\n";
   std::fputs(kMessage, stderr);
@@ -322,8 +323,8 @@ int run_in_window(const std::function<void(Screen&)>& program) {
   const auto screen = std::make_unique<Screen>(host);
   window->refresh(screen->pixels(), screen->palette());
 
-  // The program thread lives until the process ends; it never returns from the program
-  // through end_process, and a program that simply returns ends the process with 0.
+  // Never joined: the program thread ends with the process, parked in end_process.
+  // A program that simply returns ends the process with 0.
   std::thread([&program, &host, &screen = *screen] {
     program(screen);
     host.end_process(0);
