@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -21,11 +22,16 @@ extern char** environ;
 namespace e2e {
 namespace {
 
+// The child sees no display but the one it is given: a Wayland session or a video
+// driver chosen in the caller's environment would take the window elsewhere.
 std::vector<std::string> child_environment(const SpawnOptions& options) {
+  constexpr std::string_view kDisplayVariables[] = {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="};
   std::vector<std::string> env;
   for (char** entry = environ; *entry != nullptr; ++entry) {
     const std::string_view variable(*entry);
-    if (variable.starts_with("DISPLAY=")) continue;
+    if (std::ranges::any_of(kDisplayVariables, [&](std::string_view v) { return variable.starts_with(v); })) {
+      continue;
+    }
     env.emplace_back(variable);
   }
   if (options.display) env.push_back("DISPLAY=" + *options.display);

@@ -15,8 +15,8 @@ using namespace std::chrono_literals;
 
 struct SpawnOptions {
   std::vector<std::string> argv;  // argv[0] is the executable's path
-  // DISPLAY for the child: nullopt removes it from the environment, otherwise it is set.
-  // Every other variable is inherited.
+  // DISPLAY for the child: nullopt leaves it unset. WAYLAND_DISPLAY and SDL_VIDEODRIVER
+  // are never passed on; every other variable is inherited.
   std::optional<std::string> display;
   bool capture_stderr = false;      // stderr into a temporary file, see captured_output()
   bool capture_stdout = false;      // stdout into the same file

@@ -13,9 +13,9 @@ TEST(ManualEntry, TypedColoursReplaceTheAutomaticOnes) {
   ASSERT_TRUE(session.wait_for_window());
   ASSERT_TRUE(enter_count(session, "7", 7.0f));
 
-  session.type("w");
-  ASSERT_TRUE(session.wait_until_window_matches(count_prompt_picture()));
-  session.type("3");
+  // The count is typed ahead, during the frame in which "w" is taken: the prompt of the
+  // manual entry takes it.
+  session.type("w3", 0);
   session.key("Return");
   // The label of colour 1 is 11 characters, so typing starts in column 14.
   ExpectedPicture first_colour;

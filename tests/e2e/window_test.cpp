@@ -12,13 +12,13 @@
 namespace e2e {
 namespace {
 
-class Window : public testing::Test {
+class ProgramWindow : public testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(session_.wait_for_window()); }
   ProgramSession session_;
 };
 
-TEST_F(Window, OpensUnscaledAndFixedInSizeWithTheCountPrompt) {
+TEST_F(ProgramWindow, OpensUnscaledAndFixedInSizeWithTheCountPrompt) {
   const std::optional<XWindowAttributes> attrs = session_.x().attributes(session_.window());
   ASSERT_TRUE(attrs);
   EXPECT_EQ(attrs->width, 640);
@@ -37,7 +37,7 @@ TEST_F(Window, OpensUnscaledAndFixedInSizeWithTheCountPrompt) {
   EXPECT_TRUE(session_.wait_until_window_matches(count_prompt_picture()));
 }
 
-TEST_F(Window, CountEntryEchoesErasesAndDropsKeys) {
+TEST_F(ProgramWindow, CountEntryEchoesErasesAndDropsKeys) {
   session_.type("12");
   ASSERT_TRUE(session_.wait_until_window_matches(count_prompt_picture("12")));
   session_.key("BackSpace");
