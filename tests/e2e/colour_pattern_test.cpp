@@ -10,6 +10,7 @@ namespace e2e {
 namespace {
 
 struct PatternCase {
+  const char* name;
   const char* typed;
   float count;
   const char* quit_key;
@@ -38,9 +39,10 @@ TEST_P(Pattern, ShowsStripesAndBarThenEndsThroughTheEndPrompt) {
 // 7: boxes 91 wide, the bar ends at column 637. 2.5: two colours, boxes 256 wide from
 // the unrounded count, columns 513..639 of the bar black.
 INSTANTIATE_TEST_SUITE_P(Counts, Pattern,
-                         testing::Values(PatternCase{"7", 7.0f, "q"}, PatternCase{"2.5", 2.5f, "Q"}),
+                         testing::Values(PatternCase{"Seven_q", "7", 7.0f, "q"},
+                                         PatternCase{"TwoAndAHalf_Q", "2.5", 2.5f, "Q"}),
                          [](const testing::TestParamInfo<PatternCase>& param) {
-                           return param.index == 0 ? std::string("Seven_q") : std::string("TwoAndAHalf_Q");
+                           return std::string(param.param.name);
                          });
 
 // Keys other than w, W, q and Q are taken one per frame and change nothing. Followed

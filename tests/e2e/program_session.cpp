@@ -70,7 +70,7 @@ testing::AssertionResult ProgramSession::wait_until_window_matches(const Expecte
   const std::optional<int> exited = program_->wait_for_exit(0ms);
   return testing::AssertionFailure()
          << "the window never showed the expected picture; last look: " << difference
-         << (exited ? "the program had exited with code " + std::to_string(*exited) : std::string());
+         << (exited ? "\nthe program had exited with code " + std::to_string(*exited) : std::string());
 }
 
 testing::AssertionResult ProgramSession::wait_for_exit_code(int expected,

@@ -10,7 +10,7 @@
 
 namespace e2e {
 
-// The pattern of the automatic fill for a count typed as `typed`, whose value is `count`.
+// The frame of the automatic colours for colour count `count`.
 inline ExpectedPicture auto_pattern(float count) {
   return pattern_picture(auto_colours(static_cast<int>(std::floor(count))), count);
 }
