@@ -4,7 +4,8 @@
 // draw_frame/<count>           the program's steady state: the same picture repainted
 // draw_frame_changing/<count>  every frame alternates two tables, so every pixel changes
 // draw_frame_plot_by_plot/<count>  the literal per-plot, per-box reference
-// convert_to_xrgb              640 x 480 published palette indices -> 0x00RRGGBB
+// convert_to_xrgb              640 x 480 published palette indices -> 0x00RRGGBB,
+//                              against xrgb_floor, the cost of storing that many pixels
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -51,6 +52,20 @@ void memory_floor(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kBytes));
+}
+
+// The bytes one refresh writes: 640 x 480 pixels of 32 bits, the floor of convert_to_xrgb.
+void xrgb_floor(benchmark::State& state) {
+  std::vector<std::uint32_t> out(screen::kPixelCount);
+  int colour = 0;
+  for (auto _ : state) {
+    std::memset(out.data(), colour, out.size() * sizeof(std::uint32_t));
+    colour = (colour + 1) & 15;
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(
+      static_cast<std::int64_t>(state.iterations() * out.size() * sizeof(std::uint32_t)));
 }
 
 // The program's cycle: the same table every frame, so only the first one changes pixels.
@@ -125,6 +140,7 @@ void register_all() {
     benchmark::RegisterBenchmark(("draw_frame_plot_by_plot/" + name).c_str(),
                                  draw_frame_plot_by_plot, count);
   }
+  benchmark::RegisterBenchmark("xrgb_floor", xrgb_floor);
   benchmark::RegisterBenchmark("convert_to_xrgb", convert_to_xrgb);
 }
 
