@@ -54,33 +54,6 @@ int on_display_lost(Display*) {
   for (;;) never.wait(false);
 }
 
-// Lets the program thread post events while the main thread may be shutting SDL down:
-// once closed, no post is in progress and none starts.
-class PostGate {
- public:
-  // Program thread. False once the gate is closed: the process is about to end.
-  bool enter() {
-    in_progress_.fetch_add(1);
-    if (!closed_.load()) return true;
-    leave();
-    return false;
-  }
-  void leave() {
-    if (in_progress_.fetch_sub(1) == 1) in_progress_.notify_all();
-  }
-  // Main thread: returns when no post is in progress and none will start.
-  void close() {
-    closed_.store(true);
-    for (int posting = in_progress_.load(); posting != 0; posting = in_progress_.load()) {
-      in_progress_.wait(posting);
-    }
-  }
-
- private:
-  std::atomic<int> in_progress_{0};
-  std::atomic<bool> closed_{false};
-};
-
 // The runtime's host, called on the program thread.
 class WindowHost final : public ScreenHost {
  public:
@@ -104,25 +77,18 @@ class WindowHost final : public ScreenHost {
   // request are visible to the refresh that follows.
   void show_request_taken() { show_requested_.exchange(false, std::memory_order_acquire); }
 
-  // Main thread, before SDL shuts down.
-  void stop_posting() { gate_.close(); }
-
  private:
   // False when SDL's event queue refused the event.
   bool post(Uint32 type, int code) {
-    if (!gate_.enter()) park_forever();
     SDL_Event event{};
     event.type = type;
     event.user.code = code;
-    const bool posted = SDL_PushEvent(&event) > 0;
-    gate_.leave();
-    return posted;
+    return SDL_PushEvent(&event) > 0;
   }
 
   const Uint32 show_event_;
   const Uint32 exit_event_;
   std::atomic<bool> show_requested_{false};
-  PostGate gate_;
 };
 
 struct WindowDeleter {
@@ -161,11 +127,6 @@ class Window {
     if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
     if (target != surface) SDL_BlitSurface(target, nullptr, surface, nullptr);
     SDL_UpdateWindowSurface(window_.get());
-  }
-
-  void close() {
-    staging_.reset();
-    window_.reset();
   }
 
  private:
@@ -251,10 +212,10 @@ class EventLoop {
     }
   }
 
+  // The X server takes the window down with the connection. Shutting SDL down first
+  // would race the program thread's pending wake-ups: an X error for the destroyed
+  // window then reaches Xlib's default handler, which exits with 1.
   [[noreturn]] void end(int exit_code) {
-    host_.stop_posting();
-    window_.close();
-    SDL_Quit();
     std::fflush(nullptr);
     std::_Exit(exit_code);
   }
