@@ -68,7 +68,7 @@ case "$command" in
     export ASAN_OPTIONS=abort_on_error=1:detect_leaks=1
     export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
     export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/tsan.supp"
-    export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp"
+    export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
     build build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCOLOUR_PATTERN_SANITIZE=address,undefined
     run_tests build-asan "$@"
     build build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCOLOUR_PATTERN_SANITIZE=thread
