@@ -111,7 +111,7 @@ probe_status=0
 DISPLAY=$display "$probe" "$program" --starts 20 --digits 100 | tee "$work/window.txt" ||
   probe_status=$?
 if [[ $probe_status -ne 0 ]]; then
-  echo "$0: window_probe failed ($probe_status)" >&2
+  echo "$0: window_probe could not measure (exit $probe_status)" >&2
   exit 2
 fi
 if grep -q MISSED "$work/window.txt"; then missed=1; fi

@@ -5,6 +5,9 @@
 //
 //   window_probe PROGRAM [--starts N] [--digits N]
 //
+// Prints one line per figure with its target, "met" or "MISSED"; exits 2 when it
+// cannot measure (no display, no window, a change that never shows).
+//
 // Keys go in through the X test extension; a change counts as visible once the X
 // server hands back the changed pixels of the affected text cell.
 #include <X11/Xlib.h>
@@ -436,8 +439,9 @@ int run(const std::string& program_path, int starts, int digits) {
               "   target <= 2 %%: %s\n",
               "prompt_cpu", prompt_cpu_percent, prompt_run_percent,
               prompt_cpu_percent <= 2.0 ? "met" : "MISSED");
-  std::printf("%-28s %s\n", "exit_codes", all_exits_clean ? "all 0" : "NOT ALL 0");
-  return all_exits_clean ? 0 : 1;
+  std::printf("%-28s %s   target all 0: %s\n", "exit_codes", all_exits_clean ? "all 0" : "not all 0",
+              all_exits_clean ? "met" : "MISSED");
+  return 0;
 }
 
 }  // namespace
@@ -457,6 +461,6 @@ int main(int argc, char** argv) {
     return run(argv[1], starts, digits);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "window_probe: %s\n", e.what());
-    return 1;
+    return 2;
   }
 }
