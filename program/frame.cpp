@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace colour_pattern {
 
@@ -21,11 +22,76 @@ float box_width(float colour_count) {
   return static_cast<float>(std::floor(640.0 / static_cast<double>(colour_count)));
 }
 
+// Palette indices of entries 1..n, rounded once per frame: slot j holds entry j + 1.
+struct Colours {
+  std::array<PaletteIndex, kTableEntries - 1> index;
+  int n;
+};
+
+Colours rounded_colours(const ColourTable& table, float colour_count) {
+  Colours colours;
+  const int n = cycle_length(colour_count);
+  colours.n = n;
+  for (int j = 0; j < n; ++j) {
+    colours.index[static_cast<std::size_t>(j)] =
+        screen::palette_index(table[static_cast<std::size_t>(j + 1)]);
+  }
+  return colours;
+}
+
+void stripes(screen::Screen& screen, const Colours& colours) {
+  // Pixel (x, y) shows entry ((y - 1) * 641 + x) mod n + 1: each row is a window
+  // into the colour list repeated, starting 641 mod n entries after the row above.
+  std::array<PaletteIndex, screen::kWidth + 640> repeated;
+  const std::size_t period = static_cast<std::size_t>(colours.n);
+  std::memcpy(repeated.data(), colours.index.data(), period);
+  for (std::size_t done = period; done < repeated.size(); done *= 2) {
+    std::memcpy(&repeated[done], repeated.data(), std::min(done, repeated.size() - done));
+  }
+  const int step = kPlotsPerRow % colours.n;
+  int start = 0;
+  for (int y = kStripeTop; y <= kStripeBottom; ++y) {
+    screen.plot_row(y, 0, std::span<const PaletteIndex>(&repeated[static_cast<std::size_t>(start)],
+                                                        screen::kWidth));
+    start += step;
+    if (start >= colours.n) start -= colours.n;
+  }
+}
+
+void palette_bar(screen::Screen& screen, const Colours& colours, float colour_count) {
+  // Every visible bar row is the same: lay the boxes out on one row, later boxes
+  // painting the column they share with the one before, then copy it down.
+  if (!(colour_count >= 1.0f)) return;
+  const int w = static_cast<int>(box_width(colour_count));
+  // Box k covers columns (k - 1) * w .. k * w; the column two boxes share goes to the later one.
+  const int n = colours.n;
+  const int painted = std::min(n * w, screen::kWidth - 1) + 1;
+  std::array<PaletteIndex, screen::kWidth> row;
+  for (int x = 0, box = 0, next_left = w; x < painted; ++x) {
+    if (x == next_left && box < n - 1) {
+      ++box;
+      next_left += w;
+    }
+    row[static_cast<std::size_t>(x)] = colours.index[static_cast<std::size_t>(box)];
+  }
+  const std::span<const PaletteIndex> boxes(row.data(), static_cast<std::size_t>(painted));
+  for (int y = kBarTop; y < screen::kHeight; ++y) screen.plot_row(y, 0, boxes);
+}
+
 }  // namespace
 
 void draw_frame(screen::Screen& screen, const ColourTable& table, float colour_count) {
-  draw_stripes(screen, table, colour_count);
-  draw_palette_bar(screen, table, colour_count);
+  const Colours colours = rounded_colours(table, colour_count);
+  stripes(screen, colours);
+  palette_bar(screen, colours, colour_count);
+}
+
+void draw_stripes(screen::Screen& screen, const ColourTable& table, float colour_count) {
+  stripes(screen, rounded_colours(table, colour_count));
+}
+
+void draw_palette_bar(screen::Screen& screen, const ColourTable& table, float colour_count) {
+  palette_bar(screen, rounded_colours(table, colour_count), colour_count);
 }
 
 void draw_stripes_plot_by_plot(screen::Screen& screen, const ColourTable& table,
@@ -41,23 +107,6 @@ void draw_stripes_plot_by_plot(screen::Screen& screen, const ColourTable& table,
   }
 }
 
-void draw_stripes(screen::Screen& screen, const ColourTable& table, float colour_count) {
-  // Pixel (x, y) shows entry ((y - 1) * 641 + x) mod n + 1: each row is a window
-  // into the colour list repeated, starting 641 mod n entries after the row above.
-  const int n = cycle_length(colour_count);
-  std::array<PaletteIndex, screen::kWidth + 640> repeated;
-  for (int j = 0; j < static_cast<int>(repeated.size()); ++j) {
-    repeated[static_cast<std::size_t>(j)] =
-        screen::palette_index(table[static_cast<std::size_t>(j % n + 1)]);
-  }
-  int start = 0;
-  for (int y = kStripeTop; y <= kStripeBottom; ++y) {
-    screen.plot_row(y, 0, std::span<const PaletteIndex>(&repeated[static_cast<std::size_t>(start)],
-                                                        screen::kWidth));
-    start = (start + kPlotsPerRow) % n;
-  }
-}
-
 void draw_palette_bar_box_by_box(screen::Screen& screen, const ColourTable& table,
                                  float colour_count) {
   float bar_left = 0.0f;
@@ -68,27 +117,6 @@ void draw_palette_bar_box_by_box(screen::Screen& screen, const ColourTable& tabl
                     screen::round_half_even(entry(table, k)));
     bar_left += w;
   }
-}
-
-void draw_palette_bar(screen::Screen& screen, const ColourTable& table, float colour_count) {
-  // Every visible bar row is the same: lay the boxes out on one row, later boxes
-  // painting the column they share with the one before, then copy it down.
-  std::array<PaletteIndex, screen::kWidth> row{};
-  int painted = 0;  // columns 0..painted-1 are covered by some box
-  const float w = box_width(colour_count);
-  const float last = colour_count;
-  float bar_left = 0.0f;
-  for (float k = 1.0f; k <= last && bar_left <= screen::kWidth - 1; k += 1.0f) {
-    const int left = static_cast<int>(bar_left);
-    const int right = static_cast<int>(std::min(bar_left + w, float(screen::kWidth - 1)));
-    std::fill(&row[static_cast<std::size_t>(left)], &row[static_cast<std::size_t>(right)] + 1,
-              screen::palette_index(entry(table, k)));
-    painted = right + 1;
-    bar_left += w;
-  }
-  if (painted == 0) return;
-  const std::span<const PaletteIndex> boxes(row.data(), static_cast<std::size_t>(painted));
-  for (int y = kBarTop; y < screen::kHeight; ++y) screen.plot_row(y, 0, boxes);
 }
 
 }  // namespace colour_pattern

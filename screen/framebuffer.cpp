@@ -38,15 +38,25 @@ void Framebuffer::fill(int x1, int y1, int x2, int y2, PaletteIndex colour) {
 }
 
 void Framebuffer::write_row(int y, int x0, std::span<const PaletteIndex> row) {
-  // Compared a word at a time so that an unchanged row costs reads only, and a
-  // changed one is published left to right like single plots would be.
+  // An unchanged row, the common case of a still picture redrawn, costs one compare.
   std::size_t i = index(x0, y);
   const std::size_t end = i + row.size();
   const PaletteIndex* src = row.data();
+  if (std::memcmp(&pixels_[i], src, row.size()) == 0) return;
+  // Otherwise word by word, left to right, publishing only the words that change.
+  // Whole words go through a register, so the published value needs no reload.
   while (i < end) {
     const std::size_t word_end = std::min(end, (i / kPixelsPerWord + 1) * kPixelsPerWord);
     const std::size_t n = word_end - i;
-    if (std::memcmp(&pixels_[i], src, n) != 0) {
+    if (n == kPixelsPerWord) {
+      std::uint64_t next, old;
+      std::memcpy(&next, src, sizeof next);
+      std::memcpy(&old, &pixels_[i], sizeof old);
+      if (next != old) {
+        std::memcpy(&pixels_[i], &next, sizeof next);
+        published_[i / kPixelsPerWord].store(next, std::memory_order_relaxed);
+      }
+    } else if (std::memcmp(&pixels_[i], src, n) != 0) {
       std::memcpy(&pixels_[i], src, n);
       publish(i, word_end);
     }

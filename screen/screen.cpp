@@ -8,13 +8,6 @@
 
 namespace screen {
 
-PaletteIndex palette_index(float colour) {
-  const float r = round_half_even(colour);
-  // Singles of 2^31 and above are multiples of 256, so their low four bits are 0 (NaN too).
-  if (!(std::fabs(r) < 2147483648.0f)) return 0;
-  return static_cast<PaletteIndex>(static_cast<std::int64_t>(r) & 15);
-}
-
 void Screen::set_screen_mode(int mode) {
   if (mode != kVgaMode) return;
   pixels_.clear();

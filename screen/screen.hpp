@@ -90,16 +90,24 @@ class Screen {
 std::string format_number(float value);
 
 // A coordinate or colour rounded to the nearest integer, halves to even.
+// Branch-free, so loops over many colours vectorise.
 inline float round_half_even(float value) {
   // Adding 2^23 leaves no fraction bits, so the FPU's default rounding (to nearest,
   // ties to even) does the work; singles of 2^23 and above are whole already.
   constexpr float kNoFractionBits = 8388608.0f;
   const float magnitude = std::fabs(value);
-  if (!(magnitude < kNoFractionBits)) return value;
-  return std::copysign((magnitude + kNoFractionBits) - kNoFractionBits, value);
+  const float rounded =
+      magnitude < kNoFractionBits ? (magnitude + kNoFractionBits) - kNoFractionBits : magnitude;
+  return std::copysign(rounded, value);
 }
 
 // `colour` rounded, then AND 15 as a two's-complement integer.
-PaletteIndex palette_index(float colour);
+inline PaletteIndex palette_index(float colour) {
+  // Singles of 2^31 and above are multiples of 256, so their low four bits are 0 (NaN too).
+  const float magnitude = std::fabs(round_half_even(colour));
+  const float whole = magnitude < 2147483648.0f ? magnitude : 0.0f;
+  const auto bits = static_cast<std::int32_t>(whole);
+  return static_cast<PaletteIndex>((std::signbit(colour) ? -bits : bits) & 15);
+}
 
 }  // namespace screen
