@@ -115,7 +115,7 @@ std::optional<int> ChildProcess::wait_for_exit(std::chrono::milliseconds timeout
     }
     if (reaped < 0 && errno != EINTR) throw std::system_error(errno, std::generic_category(), "waitpid");
     if (std::chrono::steady_clock::now() >= deadline) break;
-    std::this_thread::sleep_for(5ms);
+    std::this_thread::sleep_for(1ms);  // fine enough to time an exit to the millisecond
   }
   return exit_code_;
 }

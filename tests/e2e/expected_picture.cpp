@@ -82,6 +82,15 @@ ExpectedPicture count_prompt_picture(std::string_view typed) {
   return picture;
 }
 
+ExpectedPicture first_value_prompt_picture(std::string_view count, std::string_view typed) {
+  constexpr std::string_view kCountPrompt = "How Many Colors = ? ", kLabel = "Color 1    ? ";
+  ExpectedPicture picture;
+  picture.text(1, 1, kCountPrompt).text(1, static_cast<int>(kCountPrompt.size()) + 1, count);
+  picture.text(2, 1, kLabel).text(2, static_cast<int>(kLabel.size()) + 1, typed);
+  picture.block_cursor(2, static_cast<int>(kLabel.size() + typed.size()) + 1);
+  return picture;
+}
+
 ExpectedPicture end_prompt_picture(ExpectedPicture shown) {
   shown.clear_text_row(screen::kTextRows).text(screen::kTextRows, 1, "Press any key to continue");
   return shown;

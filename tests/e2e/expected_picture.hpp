@@ -47,6 +47,11 @@ ExpectedPicture pattern_picture(std::span<const screen::PaletteIndex> colours, f
 // The first prompt on a fresh screen, with `typed` echoed and the block cursor after it.
 ExpectedPicture count_prompt_picture(std::string_view typed = "");
 
+// The manual entry at colour 1's value prompt on a cleared screen: row 1 holds the count
+// prompt with `count` typed, row 2 "Color 1    ? " with `typed` echoed and the block
+// cursor after it (typing starts in column 14).
+ExpectedPicture first_value_prompt_picture(std::string_view count, std::string_view typed = "");
+
 // `shown` with the end prompt over it: text row 30 cleared, "Press any key to continue"
 // from column 1.
 ExpectedPicture end_prompt_picture(ExpectedPicture shown);

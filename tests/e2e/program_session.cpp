@@ -8,6 +8,10 @@
 namespace e2e {
 namespace {
 constexpr auto kToolGuard = 10s;
+
+bool has_sanitizer_report(const std::string& text) {
+  return text.find("Sanitizer") != std::string::npos || text.find("runtime error:") != std::string::npos;
+}
 }  // namespace
 
 Program::Program(std::optional<std::string> display) {
@@ -37,11 +41,28 @@ testing::AssertionResult ProgramSession::wait_for_window(std::chrono::millisecon
   return testing::AssertionSuccess();
 }
 
+testing::AssertionResult ProgramSession::wait_for_closable_window(std::chrono::milliseconds hang_guard) {
+  const std::optional<::Window> found =
+      x_->wait_for_closable_window("Untitled", program_->pid(), hang_guard);
+  if (!found) {
+    return testing::AssertionFailure() << "no window \"Untitled\" of the program took WM_DELETE_WINDOW; its stderr:\n"
+                                       << program_->stderr_text();
+  }
+  window_ = *found;
+  return testing::AssertionSuccess();
+}
+
 void ProgramSession::type(std::string_view text, int delay_ms) {
   xdotool({"type", "--delay", std::to_string(delay_ms), "--", std::string(text)});
 }
 
 void ProgramSession::key(std::string_view keysym) { xdotool({"key", "--", std::string(keysym)}); }
+
+void ProgramSession::keys(const std::vector<std::string>& keysyms, int delay_ms) {
+  std::vector<std::string> arguments = {"key", "--delay", std::to_string(delay_ms), "--"};
+  arguments.insert(arguments.end(), keysyms.begin(), keysyms.end());
+  xdotool(std::move(arguments));
+}
 
 void ProgramSession::xdotool(std::vector<std::string> arguments) {
   SpawnOptions options;
@@ -77,7 +98,7 @@ testing::AssertionResult ProgramSession::wait_for_exit_code(int expected,
                                                             std::chrono::milliseconds hang_guard) {
   const std::optional<int> code = program_->wait_for_exit(hang_guard);
   if (!code) return testing::AssertionFailure() << "the program is still running";
-  if (*code != expected) {
+  if (*code != expected || has_sanitizer_report(program_->stderr_text())) {
     return testing::AssertionFailure() << "the program exited with code " << *code << ", stderr:\n"
                                        << program_->stderr_text();
   }

@@ -40,6 +40,8 @@ class ProgramSession {
 
   // Finds the program's window and gives it the keyboard focus.
   testing::AssertionResult wait_for_window(std::chrono::milliseconds hang_guard = 5s);
+  // Finds the window as soon as it takes the close button, shown or not, without focus.
+  testing::AssertionResult wait_for_closable_window(std::chrono::milliseconds hang_guard = 5s);
   ::Window window() const { return window_; }
   XConnection& x() { return *x_; }
   Program& program() { return *program_; }
@@ -48,6 +50,9 @@ class ProgramSession {
   // it), and keys by keysym name ("Return", "BackSpace", "Up", "F1", ...).
   void type(std::string_view text, int delay_ms = 12);
   void key(std::string_view keysym);
+  // Keys by keysym name or combination ("a", "A", "comma", "ctrl+a"), in one run of
+  // xdotool: with no delay they come faster than the program takes them.
+  void keys(const std::vector<std::string>& keysyms, int delay_ms = 0);
 
   // Polls the window until it shows exactly `expected`; the window refreshes on its
   // own schedule, so this waits rather than reading once.
@@ -57,8 +62,13 @@ class ProgramSession {
   // The close button.
   void close_window() { x_->send_delete_window(window_); }
 
-  // Exit code, or a failure once the program is still running after the hang guard.
+  // Exit code, or a failure once the program is still running after the hang guard. A
+  // sanitizer report on the program's stderr fails it too, whatever the exit code: the
+  // program ends through _Exit, which skips the sanitizers' own exit-code checks.
   testing::AssertionResult wait_for_exit_code(int expected, std::chrono::milliseconds hang_guard = 5s);
+
+  // The display goes away under the running program.
+  void kill_display() { xvfb_.kill_now(); }
 
  private:
   void xdotool(std::vector<std::string> arguments);

@@ -2,7 +2,9 @@
 // Steps of a session that several tests take on the way to what they check.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <string>
 #include <string_view>
 
 #include "expected_picture.hpp"
@@ -20,6 +22,19 @@ inline testing::AssertionResult enter_count(ProgramSession& session, std::string
   session.type(typed);
   session.key("Return");
   return session.wait_until_window_matches(auto_pattern(count));
+}
+
+// The close button, then exit code 0 within `hang_guard`. The time from the click to the
+// exit goes into the test's XML report under `figure`, as a measurement, not a check.
+inline testing::AssertionResult close_and_expect_exit_0(ProgramSession& session,
+                                                        std::chrono::milliseconds hang_guard = 5s,
+                                                        const std::string& figure = "close_to_exit_ms") {
+  const auto clicked = std::chrono::steady_clock::now();
+  session.close_window();
+  testing::AssertionResult exited = session.wait_for_exit_code(0, hang_guard);
+  const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - clicked;
+  testing::Test::RecordProperty(figure, std::to_string(took.count()));
+  return exited;
 }
 
 }  // namespace e2e

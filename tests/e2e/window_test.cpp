@@ -63,7 +63,8 @@ TEST_F(ProgramWindow, CountEntryEchoesErasesAndDropsKeys) {
 }
 
 // The close button ends the program with code 0 whatever it is doing: waiting in the
-// count prompt, drawing frames without pause, in the manual entry, at the end prompt.
+// count prompt, drawing frames without pause, in the manual entry at its count prompt
+// and at a colour's value prompt, at the end prompt.
 struct CloseCase {
   const char* state;
   testing::AssertionResult (*reach)(ProgramSession& session);
@@ -81,8 +82,7 @@ TEST_P(CloseButton, ExitsWithCode0) {
   ASSERT_TRUE(GetParam().reach(session_));
   ASSERT_TRUE(session_.x().supports_delete_window(session_.window()))
       << "WM_PROTOCOLS lacks WM_DELETE_WINDOW: a window manager would kill the client instead";
-  session_.close_window();
-  EXPECT_TRUE(session_.wait_for_exit_code(0));
+  EXPECT_TRUE(close_and_expect_exit_0(session_));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -99,6 +99,13 @@ INSTANTIATE_TEST_SUITE_P(
                     if (auto shown = enter_count(s, "7", 7.0f); !shown) return shown;
                     s.type("w");
                     return s.wait_until_window_matches(count_prompt_picture());
+                  }},
+        CloseCase{"ValuePrompt",
+                  [](ProgramSession& s) {
+                    if (auto shown = enter_count(s, "7", 7.0f); !shown) return shown;
+                    s.type("w2");
+                    s.key("Return");
+                    return s.wait_until_window_matches(first_value_prompt_picture("2"));
                   }},
         CloseCase{"EndPrompt",
                   [](ProgramSession& s) {

@@ -15,6 +15,12 @@ namespace {
 // null result instead of Xlib's default of ending the test process.
 int ignore_x_error(Display*, XErrorEvent*) { return 0; }
 
+// A test may kill the server under the harness's own connection: Xlib would then print
+// its notice and end the test process. Kept quiet and alive instead, the connection is
+// marked broken and every later request fails, which the callers see as null results.
+int ignore_io_error(Display*) { return 0; }
+void keep_running_after_io_error(Display*, void*) {}
+
 template <class T>
 struct XFreeDeleter {
   void operator()(T* p) const {
@@ -59,8 +65,10 @@ std::optional<long> window_pid(Display* display, ::Window window) {
 
 XConnection::XConnection(const std::string& display) {
   XSetErrorHandler(ignore_x_error);
+  XSetIOErrorHandler(ignore_io_error);
   display_ = XOpenDisplay(display.c_str());
   if (display_ == nullptr) throw std::runtime_error("cannot connect to X display " + display);
+  XSetIOErrorExitHandler(display_, keep_running_after_io_error, nullptr);
 }
 
 XConnection::~XConnection() { XCloseDisplay(display_); }
@@ -86,6 +94,28 @@ std::optional<::Window> XConnection::wait_for_window(const std::string& name, lo
     }
     if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
     std::this_thread::sleep_for(20ms);
+  }
+}
+
+std::optional<::Window> XConnection::wait_for_closable_window(const std::string& name, long pid,
+                                                              std::chrono::milliseconds hang_guard) {
+  const auto deadline = std::chrono::steady_clock::now() + hang_guard;
+  for (;;) {
+    ::Window root = 0, parent = 0;
+    ::Window* children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count) != 0) {
+      XPtr<::Window> owned(children);
+      for (unsigned int i = 0; i < count; ++i) {
+        const ::Window window = children[i];
+        if (wm_name(window) != name || !supports_delete_window(window)) continue;
+        const std::optional<long> owner = window_pid(display_, window);
+        if (owner && *owner != pid) continue;
+        return window;
+      }
+    }
+    if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
+    std::this_thread::sleep_for(1ms);  // the window is wanted from its first moment
   }
 }
 

@@ -29,7 +29,9 @@ struct SizeHints {
 
 class XConnection {
  public:
-  explicit XConnection(const std::string& display);  // throws if it cannot connect
+  // Throws if it cannot connect. Outlives its server: once the server is gone every
+  // request fails quietly.
+  explicit XConnection(const std::string& display);
   ~XConnection();
   XConnection(const XConnection&) = delete;
   XConnection& operator=(const XConnection&) = delete;
@@ -40,6 +42,11 @@ class XConnection {
   // that do not tell their process are taken too), polled until `hang_guard` passes.
   std::optional<::Window> wait_for_window(const std::string& name, long pid,
                                           std::chrono::milliseconds hang_guard = 5s);
+
+  // The same window from the moment it takes the close button (names itself and lists
+  // WM_DELETE_WINDOW), mapped or not yet.
+  std::optional<::Window> wait_for_closable_window(const std::string& name, long pid,
+                                                   std::chrono::milliseconds hang_guard = 5s);
 
   // nullopt once the window is gone or not viewable.
   std::optional<XWindowAttributes> attributes(::Window window);

@@ -99,6 +99,16 @@ Xvfb::Xvfb() {
 
 Xvfb::~Xvfb() { server_->stop(SIGTERM, 2s); }
 
+void Xvfb::kill_now() {
+  server_->stop(SIGKILL, 2s);
+  // Left behind by a killed server; Xvfb would clear a stale lock itself, but /tmp need
+  // not collect them.
+  const std::string number = display_.substr(1);
+  std::error_code ignored;
+  std::filesystem::remove("/tmp/.X" + number + "-lock", ignored);
+  std::filesystem::remove("/tmp/.X11-unix/X" + number, ignored);
+}
+
 std::string unused_display() {
   // Display N listens on this socket and locks this file; with neither there is no server.
   for (int n = 4000;; ++n) {

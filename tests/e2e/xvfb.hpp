@@ -18,6 +18,10 @@ class Xvfb {
 
   const std::string& display() const { return display_; }  // ":N"
 
+  // The server dies at once, as when the display goes away under its clients: SIGKILL,
+  // so no client is told goodbye. Its lock file and socket are removed after it.
+  void kill_now();
+
  private:
   std::unique_ptr<ChildProcess> server_;
   std::string display_;

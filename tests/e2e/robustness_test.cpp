@@ -1,0 +1,282 @@
+// The program under rough handling in the real window: storms of random keys in every
+// state that takes keys, the close button from the window's first moment on, and the
+// display going away while the program runs.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "expected_picture.hpp"
+#include "program_session.hpp"
+#include "steps.hpp"
+
+namespace e2e {
+namespace {
+
+// ---- Key storms ------------------------------------------------------------------
+
+// Which keys a storm may hold. At a number prompt Enter (and Ctrl+M, which types it)
+// would end the entry at a random point; in the cycle q and Q end the program and w and
+// W start a manual entry. Ctrl+Alt combinations are left out: a desktop takes those.
+enum class StormFor { number_prompt, cycle };
+
+constexpr std::size_t kStormKeys = 300;
+
+// Keysym names, as xdotool takes them.
+std::vector<std::string> storm_pool(StormFor where) {
+  std::vector<std::string> pool;
+  for (char c = '0'; c <= '9'; ++c) pool.emplace_back(1, c);
+  for (char c = 'a'; c <= 'z'; ++c) {
+    if (where == StormFor::cycle && (c == 'q' || c == 'w')) continue;
+    pool.emplace_back(1, c);
+    pool.emplace_back(1, static_cast<char>(c - 'a' + 'A'));
+  }
+  for (const char* punctuation :
+       {"space",     "exclam",     "quotedbl",    "numbersign",  "dollar",     "percent",
+        "ampersand", "apostrophe", "parenleft",   "parenright",  "asterisk",   "plus",
+        "comma",     "minus",      "period",      "slash",       "colon",      "semicolon",
+        "less",      "equal",      "greater",     "question",    "at",         "bracketleft",
+        "backslash", "bracketright", "asciicircum", "underscore", "grave",     "braceleft",
+        "bar",       "braceright", "asciitilde"}) {
+    pool.emplace_back(punctuation);
+  }
+  for (const char* named : {"Up", "Down", "Left", "Right", "Home", "End", "Prior", "Next", "Insert",
+                            "Delete", "BackSpace", "Tab", "Escape"}) {
+    pool.emplace_back(named);
+  }
+  for (const char* function : {"F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F11", "F12"}) {
+    pool.emplace_back(function);
+  }
+  if (where == StormFor::cycle) pool.emplace_back("Return");
+  // Ctrl and Alt with letters and digits. In the cycle, Ctrl+Q, Alt+Q, Ctrl+W and Alt+W
+  // stay in: they type no "q" or "w", so they must neither end the cycle nor start an entry.
+  for (char c = 'a'; c <= 'z'; ++c) {
+    if (where == StormFor::number_prompt && c == 'm') continue;
+    pool.push_back(std::string("ctrl+") + c);
+    pool.push_back(std::string("alt+") + c);
+  }
+  for (char c = '0'; c <= '9'; ++c) pool.push_back(std::string("alt+") + c);
+  return pool;
+}
+
+// Every key of the pool once, the rest drawn at random, all in a random order.
+std::vector<std::string> key_storm(StormFor where, unsigned seed) {
+  const std::vector<std::string> pool = storm_pool(where);
+  std::mt19937 random(seed);
+  std::uniform_int_distribution<std::size_t> pick(0, pool.size() - 1);
+  std::vector<std::string> storm = pool;
+  while (storm.size() < kStormKeys) storm.push_back(pool[pick(random)]);
+  std::shuffle(storm.begin(), storm.end(), random);
+  return storm;
+}
+
+// Presses `keysym` until the window shows `expected`. Just after a storm the key queue
+// may still be full for a few frames, and a key typed into a full queue is lost by
+// design; a key lost every time is a fault.
+testing::AssertionResult press_until_shown(ProgramSession& session, const char* keysym,
+                                           const ExpectedPicture& expected) {
+  constexpr int kAttempts = 3;
+  testing::AssertionResult shown = testing::AssertionFailure();
+  for (int attempt = 0; attempt < kAttempts && !shown; ++attempt) {
+    session.key(keysym);
+    shown = session.wait_until_window_matches(expected, 2s);
+  }
+  return shown;
+}
+
+// Erases what a storm left in a number entry. BackSpace on an empty entry is dropped,
+// so a surplus does no harm; the text a storm can leave is far shorter than this.
+testing::AssertionResult clear_entry(ProgramSession& session, const ExpectedPicture& cleared) {
+  constexpr int kAttempts = 3, kBackSpaces = 64, kDelayMs = 2;
+  testing::AssertionResult shown = testing::AssertionFailure();
+  for (int attempt = 0; attempt < kAttempts && !shown; ++attempt) {
+    session.keys(std::vector<std::string>(kBackSpaces, "BackSpace"), kDelayMs);
+    shown = session.wait_until_window_matches(cleared, 2s);
+  }
+  return shown;
+}
+
+// Types a value at a number prompt and checks its echo before Enter.
+testing::AssertionResult answer(ProgramSession& session, std::string_view typed,
+                                const ExpectedPicture& echoed) {
+  session.type(typed);
+  if (auto shown = session.wait_until_window_matches(echoed); !shown) return shown;
+  session.key("Return");
+  return testing::AssertionSuccess();
+}
+
+// After a manual entry of count 2 reached through "w" or "W": colours 4 and 12 typed.
+constexpr std::array<screen::PaletteIndex, 2> kTypedColours = {4, 12};  // red, light red
+
+testing::AssertionResult type_two_colours(ProgramSession& session) {
+  if (auto shown = answer(session, "4", first_value_prompt_picture("2", "4")); !shown) return shown;
+  session.type("12");
+  session.key("Return");
+  return session.wait_until_window_matches(pattern_picture(kTypedColours, 2.0f));
+}
+
+struct StormCase {
+  const char* state;
+  unsigned seed;
+  StormFor keys;
+  testing::AssertionResult (*reach)(ProgramSession& session);
+  // A known key sequence after the storm, ending in the cycle; `shown` gets its picture.
+  testing::AssertionResult (*recover)(ProgramSession& session, ExpectedPicture& shown);
+};
+
+void PrintTo(const StormCase& c, std::ostream* os) { *os << c.state << ", seed " << c.seed; }
+
+testing::AssertionResult reach_value_prompt(ProgramSession& s) {
+  if (auto shown = enter_count(s, "7", 7.0f); !shown) return shown;
+  s.type("w");
+  if (auto shown = s.wait_until_window_matches(count_prompt_picture()); !shown) return shown;
+  s.type("2");
+  s.key("Return");
+  return s.wait_until_window_matches(first_value_prompt_picture("2"));
+}
+
+constexpr StormCase kStormCases[] = {
+    {"CountPrompt", 1001, StormFor::number_prompt,
+     [](ProgramSession& s) { return s.wait_until_window_matches(count_prompt_picture()); },
+     [](ProgramSession& s, ExpectedPicture& shown) {
+       if (auto cleared = clear_entry(s, count_prompt_picture()); !cleared) return cleared;
+       if (auto typed = answer(s, "7", count_prompt_picture("7")); !typed) return typed;
+       shown = auto_pattern(7.0f);
+       return s.wait_until_window_matches(shown);
+     }},
+    // Drawing without pause, one key taken per frame: the storm only costs frames.
+    {"Cycle", 2002, StormFor::cycle, [](ProgramSession& s) { return enter_count(s, "7", 7.0f); },
+     [](ProgramSession& s, ExpectedPicture& shown) {
+       shown = auto_pattern(7.0f);
+       return s.wait_until_window_matches(shown);
+     }},
+    // The same storm, then "W": after it the cycle still starts a manual entry.
+    {"CycleThenW", 2002, StormFor::cycle, [](ProgramSession& s) { return enter_count(s, "7", 7.0f); },
+     [](ProgramSession& s, ExpectedPicture& shown) {
+       if (auto entry = press_until_shown(s, "W", count_prompt_picture()); !entry) return entry;
+       if (auto typed = answer(s, "2", count_prompt_picture("2")); !typed) return typed;
+       shown = pattern_picture(kTypedColours, 2.0f);
+       return type_two_colours(s);
+     }},
+    {"ValuePrompt", 3003, StormFor::number_prompt, reach_value_prompt,
+     [](ProgramSession& s, ExpectedPicture& shown) {
+       if (auto cleared = clear_entry(s, first_value_prompt_picture("2")); !cleared) return cleared;
+       shown = pattern_picture(kTypedColours, 2.0f);
+       return type_two_colours(s);
+     }},
+};
+
+class KeyStorm : public testing::TestWithParam<StormCase> {
+ protected:
+  void SetUp() override { ASSERT_TRUE(session_.wait_for_window()); }
+  ProgramSession session_;
+};
+
+TEST_P(KeyStorm, LeavesTheProgramAliveAndResponsive) {
+  const StormCase& c = GetParam();
+  ASSERT_TRUE(c.reach(session_));
+
+  session_.keys(key_storm(c.keys, c.seed));
+  ASSERT_TRUE(session_.program().running()) << session_.program().stderr_text();
+
+  ExpectedPicture shown;
+  ASSERT_TRUE(c.recover(session_, shown));
+  ASSERT_TRUE(press_until_shown(session_, "q", end_prompt_picture(shown)));
+  session_.key("space");
+  EXPECT_TRUE(session_.wait_for_exit_code(0));
+}
+
+INSTANTIATE_TEST_SUITE_P(InState, KeyStorm, testing::ValuesIn(kStormCases),
+                         [](const testing::TestParamInfo<StormCase>& param) {
+                           return std::string(param.param.state);
+                         });
+
+// Keys typed ahead of a manual entry in one burst, during the frame in which "w" is
+// taken: the queue keeps at least as many as it holds besides "w" (14), in order.
+// That it never holds more than 15 cannot be seen from outside: the program is busy
+// only while it draws a frame, far too short a time to fill the queue reliably, and
+// at a prompt it takes keys as they come. The headless key-queue tests check the bound.
+TEST(TypedAhead, AManualEntryKeepsAQueueFullOfKeysTypedInOneBurst) {
+  ProgramSession session;
+  ASSERT_TRUE(session.wait_for_window());
+  ASSERT_TRUE(enter_count(session, "7", 7.0f));
+
+  // 39 digits: the longest whole number a single holds (1.1E+38); a 40th is dropped.
+  constexpr int kDigits = 39, kQueueBesidesW = 14;
+  std::vector<std::string> burst = {"w"};
+  burst.insert(burst.end(), kDigits, "1");
+  session.keys(burst);
+  // "e" after the burst marks where it ends; a repeated "e" is dropped by the entry.
+  int kept = -1;
+  for (int attempt = 0; attempt < 3 && kept < 0; ++attempt) {
+    session.key("e");
+    const auto deadline = std::chrono::steady_clock::now() + 2s;
+    while (kept < 0 && std::chrono::steady_clock::now() < deadline) {
+      if (const std::optional<RgbImage> window = session.x().capture(session.window())) {
+        for (int n = 1; n <= kDigits && kept < 0; ++n) {
+          if (describe_difference(count_prompt_picture(std::string(n, '1') + "e"), *window).empty()) kept = n;
+        }
+      }
+    }
+  }
+  ASSERT_GE(kept, kQueueBesidesW) << (kept < 0 ? "the entry never showed only ones and the marker" : "");
+  testing::Test::RecordProperty("digits_kept_of_39", kept);
+
+  EXPECT_TRUE(close_and_expect_exit_0(session));
+}
+
+// ---- The close button from the first moment -----------------------------------------
+
+// Closed as soon as the window takes the close button (before it is shown, while the
+// program thread starts and prints the first prompt), and as soon as it is shown.
+TEST(CloseButtonAtStartUp, ExitsWithCode0EveryTime) {
+  constexpr int kRepeats = 10;
+  for (int i = 0; i < kRepeats; ++i) {
+    const bool earliest = i % 2 == 0;
+    SCOPED_TRACE(std::string(earliest ? "as soon as it can be closed" : "as soon as it is shown") +
+                 ", run " + std::to_string(i + 1));
+    ProgramSession session;
+    ASSERT_TRUE(earliest ? session.wait_for_closable_window() : session.wait_for_window());
+    EXPECT_TRUE(close_and_expect_exit_0(session, 5s, "close_to_exit_ms_" + std::to_string(i + 1)));
+  }
+}
+
+// ---- The display goes away ---------------------------------------------------------
+
+struct LostDisplayCase {
+  const char* state;
+  testing::AssertionResult (*reach)(ProgramSession& session);
+};
+
+void PrintTo(const LostDisplayCase& c, std::ostream* os) { *os << c.state; }
+
+class LostDisplay : public testing::TestWithParam<LostDisplayCase> {
+ protected:
+  void SetUp() override { ASSERT_TRUE(session_.wait_for_window()); }
+  ProgramSession session_;
+};
+
+// Not a signal and not a hang: one line on stderr, exit code 1.
+TEST_P(LostDisplay, EndsTheProgramWithAMessageAndCode1) {
+  ASSERT_TRUE(GetParam().reach(session_));
+  session_.kill_display();
+  const std::optional<int> code = session_.program().wait_for_exit(5s);
+  ASSERT_TRUE(code) << "the program is still running without its display";
+  EXPECT_EQ(*code, 1);
+  EXPECT_EQ(session_.program().stderr_text(), "colour_pattern: the connection to the display was lost\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    InState, LostDisplay,
+    testing::Values(LostDisplayCase{"CountPrompt",
+                                    [](ProgramSession& s) {
+                                      return s.wait_until_window_matches(count_prompt_picture());
+                                    }},
+                    LostDisplayCase{"Cycle", [](ProgramSession& s) { return enter_count(s, "7", 7.0f); }}),
+    [](const testing::TestParamInfo<LostDisplayCase>& param) { return std::string(param.param.state); });
+
+}  // namespace
+}  // namespace e2e
