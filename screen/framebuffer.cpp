@@ -9,13 +9,20 @@ Framebuffer::Framebuffer() {
   for (auto& word : published_) word.store(0, std::memory_order_relaxed);
 }
 
+void Framebuffer::store_word(std::size_t w, std::uint64_t word) {
+  published_[w].store(word, std::memory_order_relaxed);
+  // Single writer: a plain increment, released so that a reader who sees the new
+  // count also sees this word.
+  changes_.store(changes_.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+}
+
 void Framebuffer::publish(std::size_t first, std::size_t last) {
   const std::size_t first_word = first / kPixelsPerWord;
   const std::size_t last_word = (last + kPixelsPerWord - 1) / kPixelsPerWord;
   for (std::size_t w = first_word; w < last_word; ++w) {
     std::uint64_t word;
     std::memcpy(&word, &pixels_[w * kPixelsPerWord], sizeof word);
-    published_[w].store(word, std::memory_order_relaxed);
+    store_word(w, word);
   }
 }
 
@@ -54,7 +61,7 @@ void Framebuffer::write_row(int y, int x0, std::span<const PaletteIndex> row) {
       std::memcpy(&old, &pixels_[i], sizeof old);
       if (next != old) {
         std::memcpy(&pixels_[i], &next, sizeof next);
-        published_[i / kPixelsPerWord].store(next, std::memory_order_relaxed);
+        store_word(i / kPixelsPerWord, next);
       }
     } else if (std::memcmp(&pixels_[i], src, n) != 0) {
       std::memcpy(&pixels_[i], src, n);

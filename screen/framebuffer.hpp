@@ -47,6 +47,9 @@ class Framebuffer {
     return published_[static_cast<std::size_t>(w)].load(std::memory_order_relaxed);
   }
   PaletteIndex published_at(int x, int y) const;
+  // Grows with every published word: a refresh that saw the same count before has
+  // nothing new to show.
+  std::uint32_t changes() const { return changes_.load(std::memory_order_acquire); }
 
   static constexpr std::size_t index(int x, int y) {
     return static_cast<std::size_t>(y) * kWidth + static_cast<std::size_t>(x);
@@ -54,9 +57,11 @@ class Framebuffer {
 
  private:
   void publish(std::size_t first, std::size_t last);  // pixel range [first, last)
+  void store_word(std::size_t w, std::uint64_t word);
 
   std::array<PaletteIndex, kPixelCount> pixels_{};
   std::array<std::atomic<std::uint64_t>, kWordCount> published_;
+  std::atomic<std::uint32_t> changes_{0};
 };
 
 }  // namespace screen

@@ -26,10 +26,11 @@ namespace screen {
 namespace {
 
 constexpr char kTitle[] = "Untitled";
-// How often the window shows the published pixels, besides "show now" and expose.
-// One refresh (convert, then put the surface) costs about 0.5 ms under an X server,
-// 3 % of a 16 ms period; 32 ms halves that and still looks live.
-constexpr std::chrono::milliseconds kRefreshPeriod{32};
+// How often the window looks for new pixels, besides "show now" and expose. A refresh
+// (convert, then put the surface) costs about 0.25-0.5 ms under an X server, but it
+// runs only when some pixel was published since the last one, and a still picture
+// redrawn without pause publishes nothing.
+constexpr std::chrono::milliseconds kRefreshPeriod{16};
 
 void report_open_failure(const std::string& reason) {
   std::fprintf(stderr, "colour_pattern: the window could not be opened: %s\n", reason.c_str());
@@ -165,9 +166,14 @@ class EventLoop {
     Clock::time_point next_refresh = Clock::now();
     for (;;) {
       Clock::time_point now = Clock::now();
-      if (refresh_due_ || now >= next_refresh) {
-        refresh_due_ = false;
-        window_.refresh(screen_.pixels(), screen_.palette());
+      if (repaint_ || refresh_due_ || now >= next_refresh) {
+        // Read before converting: a change made during the conversion shows next time.
+        const std::uint32_t changes = screen_.pixels().changes();
+        if (repaint_ || changes != shown_changes_) {
+          shown_changes_ = changes;
+          window_.refresh(screen_.pixels(), screen_.palette());
+        }
+        repaint_ = refresh_due_ = false;
         now = Clock::now();
         next_refresh = now + kRefreshPeriod;
       }
@@ -189,7 +195,7 @@ class EventLoop {
         switch (event.window.event) {
           case SDL_WINDOWEVENT_CLOSE: end(0);
           case SDL_WINDOWEVENT_EXPOSED:
-          case SDL_WINDOWEVENT_SIZE_CHANGED: refresh_due_ = true; break;
+          case SDL_WINDOWEVENT_SIZE_CHANGED: repaint_ = true; break;
           default: break;
         }
         break;
@@ -226,7 +232,9 @@ class EventLoop {
   const Uint32 show_event_;
   const Uint32 exit_event_;
   KeyboardTranslator keys_;
-  bool refresh_due_ = false;
+  bool refresh_due_ = false;           // "show now": refresh if anything changed
+  bool repaint_ = false;               // the window lost its contents: refresh in any case
+  std::uint32_t shown_changes_ = 0;    // the pixels' change count at the last refresh
 };
 
 bool has_value(const char* variable) {
