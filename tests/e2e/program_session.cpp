@@ -26,6 +26,11 @@ ProgramSession::ProgramSession()
     : x_(std::make_unique<XConnection>(xvfb_.display())),
       program_(std::make_unique<Program>(xvfb_.display())) {}
 
+ProgramSession::~ProgramSession() {
+  const std::string err = program_->stderr_text();
+  if (has_sanitizer_report(err)) ADD_FAILURE() << "the program reported a sanitizer error:\n" << err;
+}
+
 testing::AssertionResult ProgramSession::wait_for_window(std::chrono::milliseconds hang_guard) {
   const std::optional<::Window> found = x_->wait_for_window("Untitled", program_->pid(), hang_guard);
   if (!found) {

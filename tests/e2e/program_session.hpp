@@ -37,6 +37,11 @@ class Program {
 class ProgramSession {
  public:
   ProgramSession();  // a private server and the program on it
+  // Fails the test if the program's stderr holds a sanitizer report, also where the
+  // test never waited for the program to exit.
+  ~ProgramSession();
+  ProgramSession(const ProgramSession&) = delete;
+  ProgramSession& operator=(const ProgramSession&) = delete;
 
   // Finds the program's window and gives it the keyboard focus.
   testing::AssertionResult wait_for_window(std::chrono::milliseconds hang_guard = 5s);
@@ -67,8 +72,13 @@ class ProgramSession {
   // program ends through _Exit, which skips the sanitizers' own exit-code checks.
   testing::AssertionResult wait_for_exit_code(int expected, std::chrono::milliseconds hang_guard = 5s);
 
-  // The display goes away under the running program.
-  void kill_display() { xvfb_.kill_now(); }
+  // The display goes away under the running program. The harness's own connection is
+  // closed first, since Xlib ends any client whose server vanishes, the test process
+  // included; x() and the window checks go with it.
+  void kill_display() {
+    x_.reset();
+    xvfb_.kill_now();
+  }
 
  private:
   void xdotool(std::vector<std::string> arguments);

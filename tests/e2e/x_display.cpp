@@ -15,12 +15,6 @@ namespace {
 // null result instead of Xlib's default of ending the test process.
 int ignore_x_error(Display*, XErrorEvent*) { return 0; }
 
-// A test may kill the server under the harness's own connection: Xlib would then print
-// its notice and end the test process. Kept quiet and alive instead, the connection is
-// marked broken and every later request fails, which the callers see as null results.
-int ignore_io_error(Display*) { return 0; }
-void keep_running_after_io_error(Display*, void*) {}
-
 template <class T>
 struct XFreeDeleter {
   void operator()(T* p) const {
@@ -65,10 +59,8 @@ std::optional<long> window_pid(Display* display, ::Window window) {
 
 XConnection::XConnection(const std::string& display) {
   XSetErrorHandler(ignore_x_error);
-  XSetIOErrorHandler(ignore_io_error);
   display_ = XOpenDisplay(display.c_str());
   if (display_ == nullptr) throw std::runtime_error("cannot connect to X display " + display);
-  XSetIOErrorExitHandler(display_, keep_running_after_io_error, nullptr);
 }
 
 XConnection::~XConnection() { XCloseDisplay(display_); }

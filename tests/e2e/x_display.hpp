@@ -29,9 +29,7 @@ struct SizeHints {
 
 class XConnection {
  public:
-  // Throws if it cannot connect. Outlives its server: once the server is gone every
-  // request fails quietly.
-  explicit XConnection(const std::string& display);
+  explicit XConnection(const std::string& display);  // throws if it cannot connect
   ~XConnection();
   XConnection(const XConnection&) = delete;
   XConnection& operator=(const XConnection&) = delete;
