@@ -7,7 +7,7 @@ seconds="${1:-60}"
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${root}/build-fuzz"
 
-CC=clang CXX=clang++ cmake -S "${root}" -B "${build}" -G Ninja \
+CC=clang CXX=clang++ cmake -S "${root}" -B "${build}" \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCOLOUR_PATTERN_FUZZ=ON -DBUILD_TESTING=OFF >/dev/null
 cmake --build "${build}" --target number_entry_fuzz -j 8
 
