@@ -129,6 +129,10 @@ void ChildProcess::stop(int signal, std::chrono::milliseconds grace) {
   }
 }
 
+void ChildProcess::signal(int signal) {
+  if (!exit_code_) kill(pid_, signal);
+}
+
 std::string ChildProcess::captured_output() const {
   if (output_file_.empty()) return {};
   std::ifstream in(output_file_);

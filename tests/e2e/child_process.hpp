@@ -39,6 +39,8 @@ class ChildProcess {
 
   // Sends `signal`, then reaps the child (SIGKILL after `grace` if it is still there).
   void stop(int signal, std::chrono::milliseconds grace);
+  // Sends `signal` and returns at once; nothing once the child has been reaped.
+  void signal(int signal);
 
   // What the child wrote to its captured stderr (and stdout) so far.
   std::string captured_output() const;

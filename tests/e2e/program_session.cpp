@@ -1,5 +1,10 @@
 #include "program_session.hpp"
 
+#include <signal.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <thread>
 
@@ -12,6 +17,19 @@ constexpr auto kToolGuard = 10s;
 bool has_sanitizer_report(const std::string& text) {
   return text.find("Sanitizer") != std::string::npos || text.find("runtime error:") != std::string::npos;
 }
+
+// Every thread of `pid` is in the stopped state ("T" in its stat line, after the name).
+bool all_threads_stopped(pid_t pid) {
+  std::error_code error;
+  for (const auto& task : std::filesystem::directory_iterator(
+           "/proc/" + std::to_string(pid) + "/task", error)) {
+    std::ifstream stat(task.path() / "stat");
+    const std::string line((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const std::size_t name_end = line.rfind(')');
+    if (name_end == std::string::npos || line.compare(name_end, 3, ") T") != 0) return false;
+  }
+  return !error;
+}
 }  // namespace
 
 Program::Program(std::optional<std::string> display) {
@@ -20,6 +38,18 @@ Program::Program(std::optional<std::string> display) {
   options.display = std::move(display);
   options.capture_stderr = true;
   process_ = std::make_unique<ChildProcess>(options);
+}
+
+testing::AssertionResult Program::suspend(std::chrono::milliseconds hang_guard) {
+  process_->signal(SIGSTOP);
+  const auto deadline = std::chrono::steady_clock::now() + hang_guard;
+  while (!all_threads_stopped(pid())) {
+    if (std::chrono::steady_clock::now() >= deadline) {
+      return testing::AssertionFailure() << "the program's threads did not all stop";
+    }
+    std::this_thread::sleep_for(1ms);
+  }
+  return testing::AssertionSuccess();
 }
 
 ProgramSession::ProgramSession()

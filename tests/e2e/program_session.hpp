@@ -28,6 +28,11 @@ class Program {
     return process_->wait_for_exit(timeout);
   }
   bool running() { return process_->running(); }
+  // Freezes every thread of the program, as a loaded machine may for a while, and returns
+  // once all of them have stopped: keys typed meanwhile wait for the window thread and
+  // reach it in one batch on resume().
+  testing::AssertionResult suspend(std::chrono::milliseconds hang_guard = 5s);
+  void resume() { process_->signal(SIGCONT); }
   std::string stderr_text() const { return process_->captured_output(); }
 
  private:
