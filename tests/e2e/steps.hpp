@@ -24,10 +24,9 @@ inline testing::AssertionResult enter_count(ProgramSession& session, std::string
   return session.wait_until_window_matches(auto_pattern(count));
 }
 
-// The close button, then exit code 0 within `hang_guard`: by default the half second
-// the close button promises, far above the few milliseconds it takes even under the
-// sanitizers. The time from the click to the exit goes into the test's XML report under
-// `figure`.
+// The close button, then exit code 0 within `hang_guard`: by default half a second, far
+// above the few milliseconds it takes even under the sanitizers on a loaded machine. The
+// time from the click to the exit goes into the test's XML report under `figure`.
 inline testing::AssertionResult close_and_expect_exit_0(ProgramSession& session,
                                                         const std::string& figure = "close_to_exit_ms",
                                                         std::chrono::milliseconds hang_guard = 500ms) {
