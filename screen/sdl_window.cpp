@@ -4,6 +4,7 @@
 // reads them at each refresh) and SDL's event queue (the program thread posts
 // "show now" and "exit" events).
 #include <SDL.h>
+#include <SDL_syswm.h>
 #include <X11/Xlib.h>
 
 #include <algorithm>
@@ -199,8 +200,12 @@ class EventLoop {
           default: break;
         }
         break;
+      case SDL_SYSWMEVENT:
+        note_x_event(*event.syswm.msg);
+        break;
       case SDL_KEYDOWN:
-        if (const std::optional<Key> key = keys_.key_down(event.key.keysym.sym, event.key.keysym.mod)) {
+        if (const std::optional<Key> key =
+                keys_.key_down(event.key.keysym.sym, held_modifiers(event.key.keysym.mod))) {
           screen_.keys().push(*key);
         }
         break;
@@ -218,6 +223,23 @@ class EventLoop {
     }
   }
 
+  // SDL's own record of the modifiers can keep Ctrl or Alt "held": its X11 autorepeat
+  // test drops a release that a press of the same key follows within 2 ms. The X event
+  // of every press carries the true state (it reaches us just before SDL's key-down),
+  // so Ctrl and Alt count only when X confirms them.
+  void note_x_event(const SDL_SysWMmsg& msg) {
+    if (msg.subsystem == SDL_SYSWM_X11 && msg.msg.x11.event.type == KeyPress) {
+      x_key_state_ = msg.msg.x11.event.xkey.state;
+    }
+  }
+  std::uint16_t held_modifiers(std::uint16_t sdl_mod) const {
+    if (!x_key_state_) return sdl_mod;
+    std::uint16_t mod = sdl_mod;
+    if ((*x_key_state_ & ControlMask) == 0) mod &= static_cast<std::uint16_t>(~KMOD_CTRL);
+    if ((*x_key_state_ & Mod1Mask) == 0) mod &= static_cast<std::uint16_t>(~KMOD_ALT);
+    return mod;
+  }
+
   // The X server takes the window down with the connection. Shutting SDL down first
   // would race the program thread's pending wake-ups: an X error for the destroyed
   // window then reaches Xlib's default handler, which exits with 1.
@@ -232,6 +254,7 @@ class EventLoop {
   const Uint32 show_event_;
   const Uint32 exit_event_;
   KeyboardTranslator keys_;
+  std::optional<unsigned int> x_key_state_;  // modifier state of the latest X key press
   bool refresh_due_ = false;           // "show now": refresh if anything changed
   bool repaint_ = false;               // the window lost its contents: refresh in any case
   std::uint32_t shown_changes_ = 0;    // the pixels' change count at the last refresh
@@ -256,6 +279,9 @@ int run_in_window(const std::function<void(Screen&)>& program) {
   // With no Wayland compositor named, only X can show the window; probing for Wayland
   // anyway would print its own complaints. SDL_VIDEODRIVER, when set, still decides.
   if (!has_value("WAYLAND_DISPLAY")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+  // Process-wide and needs no connection: a display lost during SDL_Init ends with our
+  // message as well.
+  XSetIOErrorHandler(on_display_lost);
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     const bool x_only = !has_value("WAYLAND_DISPLAY") && !has_value("SDL_VIDEODRIVER");
     report_open_failure(x_only ? no_display_reason() : sdl_error("SDL could not start"));
@@ -269,7 +295,7 @@ int run_in_window(const std::function<void(Screen&)>& program) {
     SDL_Quit();
     return 1;
   }
-  if (std::strcmp(driver, "x11") == 0) XSetIOErrorHandler(on_display_lost);
+  if (std::strcmp(driver, "x11") == 0) SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
 
   const Uint32 first_event = SDL_RegisterEvents(2);
   std::string reason;

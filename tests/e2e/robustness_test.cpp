@@ -301,12 +301,9 @@ class ModifierRelease : public testing::TestWithParam<ModifierCase> {
 };
 
 TEST_P(ModifierRelease, LeavesThePlainKeysBetweenCombinationsPlain) {
-  // Known fault, skipped to keep the suite green: the window backend takes Ctrl and Alt
-  // from SDL's own record of the modifier keys (event.key.keysym.mod, passed to
-  // KeyboardTranslator::key_down in screen/sdl_window.cpp), and SDL's X11 autorepeat
-  // test drops a modifier's release whenever a press of it is already queued within
-  // 2 ms. At a prompt "m" then becomes Ctrl+M, Enter; in the cycle "q" becomes Alt+Q.
-  GTEST_SKIP() << "fault: a dropped Ctrl or Alt release in SDL leaves the modifier held";
+  // SDL's X11 autorepeat test drops a modifier's release whenever a press of it is
+  // already queued within 2 ms; were Ctrl and Alt taken from SDL's record, "m" at a
+  // prompt would become Ctrl+M, Enter, and "q" in the cycle Alt+Q.
   const ModifierCase& c = GetParam();
   ASSERT_TRUE(c.reach(session_));
   ASSERT_TRUE(session_.program().suspend());
@@ -385,12 +382,8 @@ INSTANTIATE_TEST_SUITE_P(
 // and one line of its own on stderr, that the window could not be opened or that the
 // display was lost.
 TEST(LostDisplayAtStartUp, EndsWithCode1AndOneLineOfItsOwn) {
-  // Known fault, skipped to keep the suite green: screen/sdl_window.cpp installs
-  // on_display_lost only after SDL_Init has connected, so a display lost during SDL_Init
-  // (about 10 to 20 ms after start here) reaches Xlib's default handler, which prints
-  // its own two-line "XIO: fatal IO error" notice and calls exit(1). Installing the
-  // handler before SDL_Init (it is process-wide and needs no connection) fixes it.
-  GTEST_SKIP() << "fault: the display lost during SDL_Init gets Xlib's notice, not ours";
+  // A display lost during SDL_Init (about 10 to 20 ms after start here) must reach the
+  // program's own handler, not Xlib's default one with its two-line notice.
   constexpr int kLatestMs = 60, kStepMs = 3;
   for (int delay = 0; delay <= kLatestMs; delay += kStepMs) {
     SCOPED_TRACE("display killed " + std::to_string(delay) + " ms after start");
