@@ -65,8 +65,10 @@ XConnection::XConnection(const std::string& display) {
 
 XConnection::~XConnection() { XCloseDisplay(display_); }
 
-std::optional<::Window> XConnection::wait_for_window(const std::string& name, long pid,
-                                                     std::chrono::milliseconds hang_guard) {
+template <typename Usable>
+std::optional<::Window> XConnection::poll_for_window(const std::string& name, long pid,
+                                                     std::chrono::milliseconds hang_guard,
+                                                     std::chrono::milliseconds poll, Usable usable) {
   const auto deadline = std::chrono::steady_clock::now() + hang_guard;
   for (;;) {
     ::Window root = 0, parent = 0;
@@ -76,39 +78,30 @@ std::optional<::Window> XConnection::wait_for_window(const std::string& name, lo
       XPtr<::Window> owned(children);
       for (unsigned int i = 0; i < count; ++i) {
         const ::Window window = children[i];
-        const std::optional<XWindowAttributes> attrs = attributes(window);
-        if (!attrs || attrs->map_state != IsViewable) continue;
-        if (wm_name(window) != name) continue;
+        if (!usable(window) || wm_name(window) != name) continue;
         const std::optional<long> owner = window_pid(display_, window);
         if (owner && *owner != pid) continue;
         return window;
       }
     }
     if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
-    std::this_thread::sleep_for(20ms);
+    std::this_thread::sleep_for(poll);
   }
+}
+
+std::optional<::Window> XConnection::wait_for_window(const std::string& name, long pid,
+                                                     std::chrono::milliseconds hang_guard) {
+  return poll_for_window(name, pid, hang_guard, 20ms, [this](::Window window) {
+    const std::optional<XWindowAttributes> attrs = attributes(window);
+    return attrs && attrs->map_state == IsViewable;
+  });
 }
 
 std::optional<::Window> XConnection::wait_for_closable_window(const std::string& name, long pid,
                                                               std::chrono::milliseconds hang_guard) {
-  const auto deadline = std::chrono::steady_clock::now() + hang_guard;
-  for (;;) {
-    ::Window root = 0, parent = 0;
-    ::Window* children = nullptr;
-    unsigned int count = 0;
-    if (XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count) != 0) {
-      XPtr<::Window> owned(children);
-      for (unsigned int i = 0; i < count; ++i) {
-        const ::Window window = children[i];
-        if (wm_name(window) != name || !supports_delete_window(window)) continue;
-        const std::optional<long> owner = window_pid(display_, window);
-        if (owner && *owner != pid) continue;
-        return window;
-      }
-    }
-    if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
-    std::this_thread::sleep_for(1ms);  // the window is wanted from its first moment
-  }
+  // Polled finely: the window is wanted from its first moment.
+  return poll_for_window(name, pid, hang_guard, 1ms,
+                         [this](::Window window) { return supports_delete_window(window); });
 }
 
 std::optional<XWindowAttributes> XConnection::attributes(::Window window) {

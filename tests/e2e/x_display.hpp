@@ -60,6 +60,13 @@ class XConnection {
   void send_delete_window(::Window window);
 
  private:
+  // A top-level window named `name` of process `pid` for which `usable` holds, polled
+  // every `poll` until `hang_guard` passes.
+  template <typename Usable>
+  std::optional<::Window> poll_for_window(const std::string& name, long pid,
+                                          std::chrono::milliseconds hang_guard,
+                                          std::chrono::milliseconds poll, Usable usable);
+
   Display* display_ = nullptr;
 };
 
