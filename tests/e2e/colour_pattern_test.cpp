@@ -18,11 +18,7 @@ struct PatternCase {
 
 void PrintTo(const PatternCase& c, std::ostream* os) { *os << '"' << c.typed << "\" then " << c.quit_key; }
 
-class Pattern : public testing::TestWithParam<PatternCase> {
- protected:
-  void SetUp() override { ASSERT_TRUE(session_.wait_for_window()); }
-  ProgramSession session_;
-};
+class Pattern : public WindowTest<PatternCase> {};
 
 TEST_P(Pattern, ShowsStripesAndBarThenEndsThroughTheEndPrompt) {
   const PatternCase& c = GetParam();
@@ -55,11 +51,7 @@ struct IgnoredKeysCase {
 
 void PrintTo(const IgnoredKeysCase& c, std::ostream* os) { *os << "then " << c.follow_up; }
 
-class IgnoredKeys : public testing::TestWithParam<IgnoredKeysCase> {
- protected:
-  void SetUp() override { ASSERT_TRUE(session_.wait_for_window()); }
-  ProgramSession session_;
-};
+class IgnoredKeys : public WindowTest<IgnoredKeysCase> {};
 
 TEST_P(IgnoredKeys, ChangeNothingAndKeepTheCycleRunning) {
   const ExpectedPicture pattern = auto_pattern(7.0f);

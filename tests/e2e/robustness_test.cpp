@@ -196,11 +196,7 @@ constexpr StormCase kStormCases[] = {
      }},
 };
 
-class KeyStorm : public testing::TestWithParam<StormCase> {
- protected:
-  void SetUp() override { ASSERT_TRUE(session_.wait_for_window()); }
-  ProgramSession session_;
-};
+class KeyStorm : public WindowTest<StormCase> {};
 
 TEST_P(KeyStorm, LeavesTheProgramAliveAndResponsive) {
   const StormCase& c = GetParam();
@@ -294,11 +290,7 @@ struct ModifierCase {
 
 void PrintTo(const ModifierCase& c, std::ostream* os) { *os << c.name; }
 
-class ModifierRelease : public testing::TestWithParam<ModifierCase> {
- protected:
-  void SetUp() override { ASSERT_TRUE(session_.wait_for_window()); }
-  ProgramSession session_;
-};
+class ModifierRelease : public WindowTest<ModifierCase> {};
 
 TEST_P(ModifierRelease, LeavesThePlainKeysBetweenCombinationsPlain) {
   // SDL's X11 autorepeat test drops a modifier's release whenever a press of it is
@@ -342,18 +334,7 @@ TEST(CloseButtonAtStartUp, ExitsWithCode0EveryTime) {
 
 // ---- The display goes away ---------------------------------------------------------
 
-struct LostDisplayCase {
-  const char* state;
-  testing::AssertionResult (*reach)(ProgramSession& session);
-};
-
-void PrintTo(const LostDisplayCase& c, std::ostream* os) { *os << c.state; }
-
-class LostDisplay : public testing::TestWithParam<LostDisplayCase> {
- protected:
-  void SetUp() override { ASSERT_TRUE(session_.wait_for_window()); }
-  ProgramSession session_;
-};
+class LostDisplay : public WindowTest<StateCase> {};
 
 constexpr std::string_view kDisplayLost = "colour_pattern: the connection to the display was lost\n";
 constexpr std::string_view kNotOpened = "colour_pattern: the window could not be opened: ";
@@ -370,12 +351,12 @@ TEST_P(LostDisplay, EndsTheProgramWithAMessageAndCode1) {
 
 INSTANTIATE_TEST_SUITE_P(
     InState, LostDisplay,
-    testing::Values(LostDisplayCase{"CountPrompt",
+    testing::Values(StateCase{"CountPrompt",
                                     [](ProgramSession& s) {
                                       return s.wait_until_window_matches(count_prompt_picture());
                                     }},
-                    LostDisplayCase{"Cycle", [](ProgramSession& s) { return enter_count(s, "7", 7.0f); }}),
-    [](const testing::TestParamInfo<LostDisplayCase>& param) { return std::string(param.param.state); });
+                    StateCase{"Cycle", [](ProgramSession& s) { return enter_count(s, "7", 7.0f); }}),
+    state_name);
 
 // The display goes away at moments through start-up, from before the program has
 // connected to after its window is up: whenever it goes, the program ends with code 1

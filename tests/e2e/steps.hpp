@@ -12,6 +12,23 @@
 
 namespace e2e {
 
+// A session whose window is up before the test body runs; `Case` is the test's parameter.
+template <typename Case>
+class WindowTest : public testing::TestWithParam<Case> {
+ protected:
+  void SetUp() override { ASSERT_TRUE(session_.wait_for_window()); }
+  ProgramSession session_;
+};
+
+// A state the program is brought into before the test acts on it.
+struct StateCase {
+  const char* state;
+  testing::AssertionResult (*reach)(ProgramSession& session);
+};
+
+inline void PrintTo(const StateCase& c, std::ostream* os) { *os << c.state; }
+inline std::string state_name(const testing::TestParamInfo<StateCase>& param) { return param.param.state; }
+
 // The frame of the automatic colours for colour count `count`.
 inline ExpectedPicture auto_pattern(float count) {
   return pattern_picture(auto_colours(static_cast<int>(std::floor(count))), count);

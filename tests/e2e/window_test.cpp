@@ -65,18 +65,7 @@ TEST_F(ProgramWindow, CountEntryEchoesErasesAndDropsKeys) {
 // The close button ends the program with code 0 whatever it is doing: waiting in the
 // count prompt, drawing frames without pause, in the manual entry at its count prompt
 // and at a colour's value prompt, at the end prompt.
-struct CloseCase {
-  const char* state;
-  testing::AssertionResult (*reach)(ProgramSession& session);
-};
-
-void PrintTo(const CloseCase& c, std::ostream* os) { *os << c.state; }
-
-class CloseButton : public testing::TestWithParam<CloseCase> {
- protected:
-  void SetUp() override { ASSERT_TRUE(session_.wait_for_window()); }
-  ProgramSession session_;
-};
+class CloseButton : public WindowTest<StateCase> {};
 
 TEST_P(CloseButton, ExitsWithCode0) {
   ASSERT_TRUE(GetParam().reach(session_));
@@ -88,32 +77,32 @@ TEST_P(CloseButton, ExitsWithCode0) {
 INSTANTIATE_TEST_SUITE_P(
     InState, CloseButton,
     testing::Values(
-        CloseCase{"CountPrompt",
+        StateCase{"CountPrompt",
                   [](ProgramSession& s) {
                     s.type("4");
                     return s.wait_until_window_matches(count_prompt_picture("4"));
                   }},
-        CloseCase{"Cycle", [](ProgramSession& s) { return enter_count(s, "7", 7.0f); }},
-        CloseCase{"ManualEntry",
+        StateCase{"Cycle", [](ProgramSession& s) { return enter_count(s, "7", 7.0f); }},
+        StateCase{"ManualEntry",
                   [](ProgramSession& s) {
                     if (auto shown = enter_count(s, "7", 7.0f); !shown) return shown;
                     s.type("w");
                     return s.wait_until_window_matches(count_prompt_picture());
                   }},
-        CloseCase{"ValuePrompt",
+        StateCase{"ValuePrompt",
                   [](ProgramSession& s) {
                     if (auto shown = enter_count(s, "7", 7.0f); !shown) return shown;
                     s.type("w2");
                     s.key("Return");
                     return s.wait_until_window_matches(first_value_prompt_picture("2"));
                   }},
-        CloseCase{"EndPrompt",
+        StateCase{"EndPrompt",
                   [](ProgramSession& s) {
                     if (auto shown = enter_count(s, "7", 7.0f); !shown) return shown;
                     s.type("q");
                     return s.wait_until_window_matches(end_prompt_picture(auto_pattern(7.0f)));
                   }}),
-    [](const testing::TestParamInfo<CloseCase>& param) { return std::string(param.param.state); });
+    state_name);
 
 TEST(WindowWithoutDisplay, ReportsOnStderrAndExits1) {
   struct Case {
