@@ -16,8 +16,9 @@
 #include <vector>
 
 #include "frame.hpp"
-#include "headless.hpp"
-#include "palette_convert.hpp"
+#include "reference_frame.hpp"
+#include "headless/headless.hpp"
+#include "core/palette_convert.hpp"
 
 namespace {
 
@@ -101,8 +102,8 @@ void draw_frame_plot_by_plot(benchmark::State& state, float count) {
   screen.set_screen_mode(screen::kVgaMode);
   const ColourTable table = auto_table(0);
   for (auto _ : state) {
-    colour_pattern::draw_stripes_plot_by_plot(screen, table, count);
-    colour_pattern::draw_palette_bar_box_by_box(screen, table, count);
+    reference::draw_stripes_plot_by_plot(screen, table, count);
+    reference::draw_palette_bar_box_by_box(screen, table, count);
     benchmark::ClobberMemory();
   }
 }

@@ -27,7 +27,7 @@ string(REGEX REPLACE "((0x[0-9a-f][0-9a-f],){16})" "\\1\n    " glyphs "${glyphs}
 
 file(WRITE "${OUTPUT}.tmp"
 "// Generated at build time from ${FONT_GZ}. Do not edit.\n"
-"#include \"vga_font.hpp\"\n\n"
+"#include \"core/vga_font.hpp\"\n\n"
 "namespace screen {\n\n"
 "const std::array<std::uint8_t, kFontGlyphs * kCellHeight> vga_font_glyphs = {\n    ${glyphs}\n};\n\n"
 "}  // namespace screen\n")

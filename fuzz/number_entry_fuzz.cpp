@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "headless.hpp"
-#include "number_entry.hpp"
-#include "vga_font.hpp"
+#include "headless/headless.hpp"
+#include "core/number_entry.hpp"
+#include "core/vga_font.hpp"
 
 namespace {
 
@@ -117,7 +117,7 @@ class Session {
  private:
   void program(screen::Screen& s) {
     s.set_screen_mode(screen::kVgaMode);
-    s.locate_for_test({kFirstRow, 1});
+    headless_.locate({kFirstRow, 1});
     for (std::size_t entry = 0;; ++entry) {
       prompt_length_ = kPromptLengths[entry % kPromptLengths.size()];
       s.print_text(std::string(static_cast<std::size_t>(prompt_length_), '?'), false);

@@ -94,29 +94,4 @@ void draw_palette_bar(screen::Screen& screen, const ColourTable& table, float co
   palette_bar(screen, rounded_colours(table, colour_count), colour_count);
 }
 
-void draw_stripes_plot_by_plot(screen::Screen& screen, const ColourTable& table,
-                               float colour_count) {
-  float cycle_pos = 0.0f;
-  for (float y = kStripeTop; y <= kStripeBottom; y += 1.0f) {
-    for (float x = 0.0f; x <= kPlotsPerRow - 1; x += 1.0f) {
-      cycle_pos += 1.0f;
-      if (cycle_pos > colour_count) cycle_pos = 1.0f;
-      const float pixel_colour = entry(table, cycle_pos);
-      screen.plot_pixel(x, y, screen::round_half_even(pixel_colour));
-    }
-  }
-}
-
-void draw_palette_bar_box_by_box(screen::Screen& screen, const ColourTable& table,
-                                 float colour_count) {
-  float bar_left = 0.0f;
-  const float last = colour_count;
-  for (float k = 1.0f; k <= last; k += 1.0f) {
-    const float w = box_width(colour_count);
-    screen.fill_box(bar_left, kBarTop, bar_left + w, kBarBottom,
-                    screen::round_half_even(entry(table, k)));
-    bar_left += w;
-  }
-}
-
 }  // namespace colour_pattern

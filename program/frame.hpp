@@ -16,10 +16,4 @@ void draw_frame(screen::Screen& screen, const ColourTable& table, float colour_c
 void draw_stripes(screen::Screen& screen, const ColourTable& table, float colour_count);
 void draw_palette_bar(screen::Screen& screen, const ColourTable& table, float colour_count);
 
-// The same two halves plot by plot and box by box, exactly as the pattern is defined.
-// The fast versions above must leave identical pixels; tests and benchmarks compare.
-void draw_stripes_plot_by_plot(screen::Screen& screen, const ColourTable& table, float colour_count);
-void draw_palette_bar_box_by_box(screen::Screen& screen, const ColourTable& table,
-                                 float colour_count);
-
 }  // namespace colour_pattern

@@ -1,6 +1,6 @@
 #include "manual_entry.hpp"
 
-#include "main_cycle.hpp"
+#include "count_prompt.hpp"
 
 namespace colour_pattern {
 

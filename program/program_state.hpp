@@ -24,4 +24,7 @@ struct ProgramState {
 float& entry(ColourTable& table, float index);
 float entry(const ColourTable& table, float index);
 
+// Entries 1..count get palette indices 1..15 in rotation.
+void fill_auto_colours(ProgramState& state);
+
 }  // namespace colour_pattern

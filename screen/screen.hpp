@@ -10,9 +10,9 @@
 #include <string>
 #include <string_view>
 
-#include "framebuffer.hpp"
-#include "key_queue.hpp"
-#include "text_console.hpp"
+#include "core/framebuffer.hpp"
+#include "core/key_queue.hpp"
+#include "core/text_console.hpp"
 
 namespace screen {
 
@@ -30,14 +30,21 @@ class ScreenHost {
   virtual ~ScreenHost() = default;
   // The program waits for a key: return once the queue holds one.
   virtual void await_key(const KeyQueue& keys) = 0;
-  // The program polled the queue; `took_key` tells whether it got a key.
-  virtual void polled(bool took_key) { (void)took_key; }
   // The screen changed in answer to a key: show it now rather than at the next refresh.
   virtual void show_now() {}
-  // The whole screen is about to be cleared; lets a test see what the clear removes.
-  virtual void before_clear() {}
   // Ends the process; never returns.
   [[noreturn]] virtual void end_process(int exit_code) = 0;
+};
+
+class HeadlessScreen;
+
+// Test seam: what the headless host watches besides the host contract. Only the
+// headless host can attach one; a real host never sees these calls.
+class ScreenWatch {
+ public:
+  virtual ~ScreenWatch() = default;
+  virtual void polled() = 0;    // after every poll_key
+  virtual void clearing() = 0;  // just before clear_screen wipes the screen
 };
 
 class Screen {
@@ -69,17 +76,19 @@ class Screen {
     pixels_.write_row(y, x0, colours);
   }
 
-  // For hosts and tests.
+  // For hosts.
   const Framebuffer& pixels() const { return pixels_; }
   KeyQueue& keys() { return keys_; }
   TextPosition cursor() const { return console_.cursor(); }
-  void locate_for_test(TextPosition at) { console_.locate(at); }
   const std::array<std::uint32_t, 16>& palette() const { return kDefaultPalette; }
 
  private:
+  friend class HeadlessScreen;  // attaches the watch, places the cursor
+
   Key wait_key();
 
   ScreenHost& host_;
+  ScreenWatch* watch_ = nullptr;
   Framebuffer pixels_;
   TextConsole console_{pixels_};
   KeyQueue keys_;

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "headless.hpp"
+#include "headless/headless.hpp"
 #include "screen_reading.hpp"
 
 namespace {

@@ -2,7 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "frame.hpp"
-#include "headless.hpp"
+#include "reference_frame.hpp"
+#include "headless/headless.hpp"
 #include "main_cycle.hpp"
 #include "picture.hpp"
 
@@ -91,8 +92,8 @@ TEST(Frame, FastDrawingLeavesExactlyThePixelsOfPlotByPlotDrawing) {
       h->screen().fill_box(0, 0, 639, 479, static_cast<float>(static_cast<int>(count) % 16));
     }
     colour_pattern::draw_frame(fast.screen(), table, count);
-    colour_pattern::draw_stripes_plot_by_plot(literal.screen(), table, count);
-    colour_pattern::draw_palette_bar_box_by_box(literal.screen(), table, count);
+    reference::draw_stripes_plot_by_plot(literal.screen(), table, count);
+    reference::draw_palette_bar_box_by_box(literal.screen(), table, count);
     ASSERT_EQ(picture::difference(picture::published(fast.pixels()),
                                   picture::published(literal.pixels())),
               "");

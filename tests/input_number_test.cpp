@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "headless.hpp"
+#include "headless/headless.hpp"
 #include "screen_reading.hpp"
 
 namespace {
@@ -209,7 +209,7 @@ TEST_F(InputNumber, BackspaceGoesBackAcrossAWrappedRow) {
   for (const WrapCase c : {WrapCase{5, 5}, WrapCase{29, 28}}) {
     SCOPED_TRACE(::testing::Message() << "starting on row " << c.row);
     s().set_screen_mode(screen::kVgaMode);
-    s().locate_for_test({c.row, 78});
+    headless.locate({c.row, 78});
     std::vector<Key> keys = keys_of("1234");
     keys.insert(keys.end(), {kBackspaceKey, kBackspaceKey, kBackspaceKey});
     keys.push_back(Key::character('9'));
@@ -272,7 +272,7 @@ TEST_F(InputNumber, EnterMovesToColumn1OfTheNextRowScrollingBelowRow29) {
                                       << " typing \"" << shown << "\""
                                       << (shown != c.typed ? " through Backspace" : ""));
     s().set_screen_mode(screen::kVgaMode);
-    s().locate_for_test(c.start);
+    headless.locate(c.start);
     std::vector<Key> keys = keys_of(c.typed);
     keys.push_back(kEnterKey);
     enter(keys);
@@ -287,7 +287,7 @@ TEST_F(InputNumber, EnterMovesToColumn1OfTheNextRowScrollingBelowRow29) {
 
 TEST_F(InputNumber, EnterOnRow29ScrollsTheEntryUp) {
   s().print_text("first", false);
-  s().locate_for_test({29, 1});
+  headless.locate({29, 1});
   s().print_text("? ", false);
   enter({Key::character('5'), kEnterKey});
   EXPECT_EQ(value, 5.0f);

@@ -3,8 +3,8 @@
 
 #include <thread>
 
-#include "headless.hpp"
-#include "key_queue.hpp"
+#include "headless/headless.hpp"
+#include "core/key_queue.hpp"
 
 namespace {
 

@@ -2,7 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "frame.hpp"
-#include "headless.hpp"
+#include "headless/headless.hpp"
+#include "count_prompt.hpp"
 #include "main_cycle.hpp"
 #include "picture.hpp"
 #include "screen_reading.hpp"

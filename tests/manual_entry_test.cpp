@@ -4,7 +4,7 @@
 #include <deque>
 
 #include "frame.hpp"
-#include "headless.hpp"
+#include "headless/headless.hpp"
 #include "main_cycle.hpp"
 #include "manual_entry.hpp"
 #include "picture.hpp"

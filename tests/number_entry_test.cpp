@@ -6,7 +6,7 @@
 #include <limits>
 #include <string>
 
-#include "number_entry.hpp"
+#include "core/number_entry.hpp"
 
 namespace {
 

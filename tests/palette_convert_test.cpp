@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "framebuffer.hpp"
-#include "palette_convert.hpp"
+#include "core/framebuffer.hpp"
+#include "core/palette_convert.hpp"
 #include "screen.hpp"
 
 namespace {

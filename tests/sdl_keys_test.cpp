@@ -1,5 +1,5 @@
 // Translation of SDL keyboard events into queued keys; pure, so no display is needed.
-#include "sdl_keys.hpp"
+#include "desktop/sdl_keys.hpp"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // and the end prompt.
 #include <gtest/gtest.h>
 
-#include "headless.hpp"
+#include "headless/headless.hpp"
 #include "screen_reading.hpp"
 
 namespace {
@@ -75,7 +75,7 @@ TEST_F(Text, ANewRowBelowRow29ScrollsRows2To29UpGraphicsIncluded) {
 }
 
 TEST_F(Text, WrappingPastRow29ScrollsToo) {
-  s().locate_for_test({29, 79});
+  headless.locate({29, 79});
   s().print_text("xyz", false);
   EXPECT_EQ(row_text(fb(), 28).substr(78), "xy");
   EXPECT_EQ(row_text(fb(), 29), "z");
@@ -99,7 +99,7 @@ TEST_F(Text, FitTextMovesToTheNextRowOnlyWhenTheTextDoesNotFit) {
   };
   for (const FitCase& c : cases) {
     SCOPED_TRACE(::testing::Message() << "column " << c.column << " length " << c.length);
-    s().locate_for_test({5, c.column});
+    headless.locate({5, c.column});
     s().fit_text(std::string(c.length, 'x'));
     EXPECT_EQ(s().cursor(), c.after);
   }
@@ -108,7 +108,7 @@ TEST_F(Text, FitTextMovesToTheNextRowOnlyWhenTheTextDoesNotFit) {
 
 TEST_F(Text, FitTextAtRow29Scrolls) {
   s().print_text("top", false);
-  s().locate_for_test({29, 73});
+  headless.locate({29, 73});
   s().fit_text("Color 123 ");  // 10 characters, 8 cells left
   EXPECT_EQ(s().cursor(), (TextPosition{29, 1}));
   EXPECT_EQ(row_text(fb(), 1), "");  // "top" scrolled away

@@ -5,8 +5,8 @@
 #include <cstdio>
 
 #include "screen.hpp"
-#include "text_console.hpp"
-#include "vga_font.hpp"
+#include "core/text_console.hpp"
+#include "core/vga_font.hpp"
 
 namespace e2e {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "framebuffer.hpp"
+#include "core/framebuffer.hpp"
 #include "x_display.hpp"
 
 namespace e2e {

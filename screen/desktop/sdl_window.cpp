@@ -4,8 +4,6 @@
 // reads them at each refresh) and SDL's event queue (the program thread posts
 // "show now" and "exit" events).
 #include <SDL.h>
-#include <SDL_syswm.h>
-#include <X11/Xlib.h>
 
 #include <algorithm>
 #include <atomic>
@@ -18,7 +16,8 @@
 #include <string>
 #include <thread>
 
-#include "palette_convert.hpp"
+#include "core/palette_convert.hpp"
+#include "display_quirks.hpp"
 #include "sdl_keys.hpp"
 #include "window.hpp"
 
@@ -40,15 +39,6 @@ void report_open_failure(const std::string& reason) {
 std::string sdl_error(const char* fallback) {
   const char* error = SDL_GetError();
   return (error != nullptr && *error != '\0') ? std::string(error) : std::string(fallback);
-}
-
-// Lost display connection. Xlib's own handler prints its notice and calls exit(), which
-// runs static destructors under the still drawing program thread: end at once instead.
-int on_display_lost(Display*) {
-  static constexpr char kMessage[] = "colour_pattern: the connection to the display was lost\n";
-  std::fputs(kMessage, stderr);
-  std::fflush(nullptr);
-  std::_Exit(1);
 }
 
 [[noreturn]] void park_forever() {
@@ -158,9 +148,10 @@ class Window {
 // The main thread's loop: events in, keys to the queue, pixels out. Ends the process.
 class EventLoop {
  public:
-  EventLoop(Window& window, Screen& screen, WindowHost& host, Uint32 show_event, Uint32 exit_event)
+  EventLoop(Window& window, Screen& screen, WindowHost& host, DisplayQuirks& quirks,
+            Uint32 show_event, Uint32 exit_event)
       : window_(window), screen_(screen), host_(host), show_event_(show_event),
-        exit_event_(exit_event) {}
+        exit_event_(exit_event), quirks_(quirks) {}
 
   [[noreturn]] void run() {
     using Clock = std::chrono::steady_clock;
@@ -189,6 +180,7 @@ class EventLoop {
 
  private:
   void handle(const SDL_Event& event) {
+    quirks_.note(event);
     switch (event.type) {
       case SDL_QUIT:
         end(0);
@@ -200,12 +192,9 @@ class EventLoop {
           default: break;
         }
         break;
-      case SDL_SYSWMEVENT:
-        note_x_event(*event.syswm.msg);
-        break;
       case SDL_KEYDOWN:
         if (const std::optional<Key> key =
-                keys_.key_down(event.key.keysym.sym, held_modifiers(event.key.keysym.mod))) {
+                keys_.key_down(event.key.keysym.sym, quirks_.modifiers(event.key.keysym.mod))) {
           screen_.keys().push(*key);
         }
         break;
@@ -223,23 +212,6 @@ class EventLoop {
     }
   }
 
-  // SDL's own record of the modifiers can keep Ctrl or Alt "held": its X11 autorepeat
-  // test drops a release that a press of the same key follows within 2 ms. The X event
-  // of every press carries the true state (it reaches us just before SDL's key-down),
-  // so Ctrl and Alt count only when X confirms them.
-  void note_x_event(const SDL_SysWMmsg& msg) {
-    if (msg.subsystem == SDL_SYSWM_X11 && msg.msg.x11.event.type == KeyPress) {
-      x_key_state_ = msg.msg.x11.event.xkey.state;
-    }
-  }
-  std::uint16_t held_modifiers(std::uint16_t sdl_mod) const {
-    if (!x_key_state_) return sdl_mod;
-    std::uint16_t mod = sdl_mod;
-    if ((*x_key_state_ & ControlMask) == 0) mod &= static_cast<std::uint16_t>(~KMOD_CTRL);
-    if ((*x_key_state_ & Mod1Mask) == 0) mod &= static_cast<std::uint16_t>(~KMOD_ALT);
-    return mod;
-  }
-
   // The X server takes the window down with the connection. Shutting SDL down first
   // would race the program thread's pending wake-ups: an X error for the destroyed
   // window then reaches Xlib's default handler, which exits with 1.
@@ -254,48 +226,32 @@ class EventLoop {
   const Uint32 show_event_;
   const Uint32 exit_event_;
   KeyboardTranslator keys_;
-  std::optional<unsigned int> x_key_state_;  // modifier state of the latest X key press
+  DisplayQuirks& quirks_;
   bool refresh_due_ = false;           // "show now": refresh if anything changed
   bool repaint_ = false;               // the window lost its contents: refresh in any case
   std::uint32_t shown_changes_ = 0;    // the pixels' change count at the last refresh
 };
-
-bool has_value(const char* variable) {
-  const char* value = std::getenv(variable);
-  return value != nullptr && *value != '\0';
-}
-
-// Why SDL ended up without a visible display, for the failure line.
-std::string no_display_reason() {
-  if (!has_value("DISPLAY")) return "no display (DISPLAY is not set)";
-  return std::string("no display (DISPLAY ") + std::getenv("DISPLAY") + " cannot be reached)";
-}
 
 }  // namespace
 
 int run_in_window(const std::function<void(Screen&)>& program) {
   // The window surface path: no GL stack is loaded just to show 640 x 480 pixels.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  // With no Wayland compositor named, only X can show the window; probing for Wayland
-  // anyway would print its own complaints. SDL_VIDEODRIVER, when set, still decides.
-  if (!has_value("WAYLAND_DISPLAY")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
-  // Process-wide and needs no connection: a display lost during SDL_Init ends with our
-  // message as well.
-  XSetIOErrorHandler(on_display_lost);
+  DisplayQuirks::before_init();
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    const bool x_only = !has_value("WAYLAND_DISPLAY") && !has_value("SDL_VIDEODRIVER");
-    report_open_failure(x_only ? no_display_reason() : sdl_error("SDL could not start"));
+    report_open_failure(DisplayQuirks::no_display_reason().value_or(sdl_error("SDL could not start")));
     return 1;
   }
   // Without a display SDL quietly picks a driver that shows nothing.
   const char* driver = SDL_GetCurrentVideoDriver();
   if (driver == nullptr || std::strcmp(driver, "offscreen") == 0 ||
       std::strcmp(driver, "dummy") == 0) {
-    report_open_failure(no_display_reason());
+    report_open_failure(DisplayQuirks::no_display_reason().value_or("no display"));
     SDL_Quit();
     return 1;
   }
-  if (std::strcmp(driver, "x11") == 0) SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+  DisplayQuirks quirks;
+  quirks.started(driver);
 
   const Uint32 first_event = SDL_RegisterEvents(2);
   std::string reason;
@@ -325,7 +281,7 @@ int run_in_window(const std::function<void(Screen&)>& program) {
     host.end_process(0);
   }).detach();
 
-  EventLoop(*window, *screen, host, show_event, exit_event).run();
+  EventLoop(*window, *screen, host, quirks, show_event, exit_event).run();
 }
 
 }  // namespace screen

@@ -8,7 +8,7 @@ struct ProcessEnded { int code; };
 struct RunStopped { bool waiting_for_key; };
 }  // namespace
 
-class HeadlessScreen::Host final : public ScreenHost {
+class HeadlessScreen::Host final : public ScreenHost, public ScreenWatch {
  public:
   explicit Host(HeadlessScreen& owner) : owner_(owner) {}
 
@@ -16,12 +16,12 @@ class HeadlessScreen::Host final : public ScreenHost {
     if (keys.empty() && owner_.on_wait) owner_.on_wait(owner_);
     if (keys.empty()) throw RunStopped{true};
   }
-  void polled(bool) override {
+  void polled() override {
     ++polls;
     if (owner_.on_poll) owner_.on_poll(owner_, polls);
     if (max_polls > 0 && polls >= max_polls) throw RunStopped{false};
   }
-  void before_clear() override {
+  void clearing() override {
     if (owner_.on_clear) owner_.on_clear(owner_);
   }
   [[noreturn]] void end_process(int exit_code) override { throw ProcessEnded{exit_code}; }
@@ -34,7 +34,9 @@ class HeadlessScreen::Host final : public ScreenHost {
 };
 
 HeadlessScreen::HeadlessScreen()
-    : host_(std::make_unique<Host>(*this)), screen_(std::make_unique<Screen>(*host_)) {}
+    : host_(std::make_unique<Host>(*this)), screen_(std::make_unique<Screen>(*host_)) {
+  screen_->watch_ = host_.get();
+}
 
 HeadlessScreen::~HeadlessScreen() = default;
 

@@ -19,7 +19,7 @@ void Screen::print_text(std::string_view text, bool end_line) { console_.print(t
 void Screen::fit_text(std::string_view text) { console_.fit(text); }
 
 void Screen::clear_screen() {
-  host_.before_clear();
+  if (watch_ != nullptr) watch_->clearing();
   pixels_.clear();
   console_.home();
 }
@@ -50,7 +50,7 @@ std::string Screen::poll_key() {
   if (took_key_last_poll_) host_.show_now();
   const std::optional<Key> key = keys_.pop();
   took_key_last_poll_ = key.has_value();
-  host_.polled(took_key_last_poll_);
+  if (watch_ != nullptr) watch_->polled();
   return key ? key->text() : std::string();
 }
 

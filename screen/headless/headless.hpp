@@ -29,6 +29,8 @@ class HeadlessScreen {
   // Queues each byte of `chars` as a typed character (false if the queue overflowed).
   bool type(std::string_view chars);
   bool press(Key key) { return screen_->keys().push(key); }
+  // Puts the text cursor at `at`, as a test's starting point.
+  void locate(TextPosition at) { screen_->console_.locate(at); }
 
   // Called when the program waits for a key and the queue is empty; it may type more.
   std::function<void(HeadlessScreen&)> on_wait;

@@ -2,9 +2,9 @@
 // Reading a headless screen back as text, so tests can state what the user sees.
 #include <string>
 
-#include "framebuffer.hpp"
-#include "text_console.hpp"
-#include "vga_font.hpp"
+#include "core/framebuffer.hpp"
+#include "core/text_console.hpp"
+#include "core/vga_font.hpp"
 
 namespace screen_reading {
 

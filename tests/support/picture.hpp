@@ -4,7 +4,7 @@
 #include <array>
 #include <cmath>
 
-#include "framebuffer.hpp"
+#include "core/framebuffer.hpp"
 #include "program_state.hpp"
 #include "screen.hpp"
 

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "key_queue.hpp"
+#include "core/key_queue.hpp"
 
 namespace screen {
 

@@ -1,0 +1,31 @@
+#pragma once
+// What one display system needs from the window beyond SDL itself, kept out of the
+// window code. Builds for an X11 desktop compile x11_quirks.cpp; every other build
+// (Windows, a desktop without X11) compiles the no-op no_display_quirks.cpp.
+#include <SDL.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace screen {
+
+class DisplayQuirks {
+ public:
+  // Before SDL_Init: process-wide handlers and the video driver to ask for.
+  static void before_init();
+  // Why no window could be shown, when the display system can tell.
+  static std::optional<std::string> no_display_reason();
+
+  // After SDL_Init, with the driver SDL picked: asks for the native events note() reads.
+  void started(const char* driver);
+  // Every event, before it is handled.
+  void note(const SDL_Event& event);
+  // The modifiers of a key-down as the display system reports them.
+  std::uint16_t modifiers(std::uint16_t sdl_mod) const;
+
+ private:
+  std::optional<unsigned int> native_key_state_;  // modifier state of the latest key press
+};
+
+}  // namespace screen

@@ -1,0 +1,16 @@
+// Display systems whose SDL driver needs no help: SDL's own modifier state holds.
+#include "display_quirks.hpp"
+
+namespace screen {
+
+void DisplayQuirks::before_init() {}
+
+std::optional<std::string> DisplayQuirks::no_display_reason() { return std::nullopt; }
+
+void DisplayQuirks::started(const char*) {}
+
+void DisplayQuirks::note(const SDL_Event&) {}
+
+std::uint16_t DisplayQuirks::modifiers(std::uint16_t sdl_mod) const { return sdl_mod; }
+
+}  // namespace screen

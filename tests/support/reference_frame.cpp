@@ -1,0 +1,41 @@
+#include "reference_frame.hpp"
+
+#include <cmath>
+
+#include "frame.hpp"
+
+namespace reference {
+
+void draw_stripes_plot_by_plot(screen::Screen& screen, const colour_pattern::ColourTable& table,
+                               float colour_count) {
+  float cycle_pos = 0.0f;
+  for (float y = colour_pattern::kStripeTop; y <= colour_pattern::kStripeBottom; y += 1.0f) {
+    for (float x = 0.0f; x <= colour_pattern::kPlotsPerRow - 1; x += 1.0f) {
+      cycle_pos += 1.0f;
+      if (cycle_pos > colour_count) cycle_pos = 1.0f;
+      const float pixel_colour = colour_pattern::entry(table, cycle_pos);
+      screen.plot_pixel(x, y, screen::round_half_even(pixel_colour));
+    }
+  }
+}
+
+void draw_palette_bar_box_by_box(screen::Screen& screen, const colour_pattern::ColourTable& table,
+                                 float colour_count) {
+  float bar_left = 0.0f;
+  const float last = colour_count;
+  for (float k = 1.0f; k <= last; k += 1.0f) {
+    // Box width from the unrounded count, in double.
+    const float w = static_cast<float>(std::floor(640.0 / static_cast<double>(colour_count)));
+    screen.fill_box(bar_left, colour_pattern::kBarTop, bar_left + w, colour_pattern::kBarBottom,
+                    screen::round_half_even(colour_pattern::entry(table, k)));
+    bar_left += w;
+  }
+}
+
+void draw_frame_plot_by_plot(screen::Screen& screen, const colour_pattern::ColourTable& table,
+                             float colour_count) {
+  draw_stripes_plot_by_plot(screen, table, colour_count);
+  draw_palette_bar_box_by_box(screen, table, colour_count);
+}
+
+}  // namespace reference

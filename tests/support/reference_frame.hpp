@@ -1,0 +1,17 @@
+#pragma once
+// The frame drawn literally, plot by plot and box by box, exactly as the pattern and
+// the bar are defined: the reference the program's fast drawing is checked against.
+#include "program_state.hpp"
+#include "screen.hpp"
+
+namespace reference {
+
+void draw_stripes_plot_by_plot(screen::Screen& screen, const colour_pattern::ColourTable& table,
+                               float colour_count);
+void draw_palette_bar_box_by_box(screen::Screen& screen, const colour_pattern::ColourTable& table,
+                                 float colour_count);
+// Both halves, stripes first.
+void draw_frame_plot_by_plot(screen::Screen& screen, const colour_pattern::ColourTable& table,
+                             float colour_count);
+
+}  // namespace reference
