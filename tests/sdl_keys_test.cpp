@@ -118,7 +118,7 @@ TEST(KeyForKeyDown, LeftAltLettersAndDigitsFollowTheRowsOfThePcKeyboard) {
   int checked = 0;
   for (const auto& row : rows) {
     for (int i = 0; row.keys[i] != '\0'; ++i) {
-      const auto sym = static_cast<SDL_Keycode>(row.keys[i]);
+      const auto sym = static_cast<SDL_Keycode>(static_cast<unsigned char>(row.keys[i]));
       EXPECT_EQ(key_for_key_down(sym, mods(KMOD_LALT)),
                 Key::extended(static_cast<std::uint8_t>(row.first_code + i)))
           << "Alt+" << row.keys[i];
