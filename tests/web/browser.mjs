@@ -116,10 +116,8 @@ export async function openPage(browser, url) {
   return {page, errors};
 }
 
-// Types text as key presses: "\n" is Enter.
+// Types text as key presses: "\n" is Enter, "\b" Backspace.
 export async function typeKeys(page, text) {
-  for (const c of text) {
-    if (c === '\n') await page.keyboard.press('Enter');
-    else await page.keyboard.press(c);
-  }
+  const named = {'\n': 'Enter', '\b': 'Backspace'};
+  for (const c of text) await page.keyboard.press(named[c] ?? c);
 }
