@@ -26,7 +26,7 @@ packages=(
 
 # The web page's build and tests: the browser only for the tests.
 web_packages=(emscripten nodejs cmake make gzip console-data)
-web_test_packages=("${web_packages[@]}" npm chromium googletest)
+web_test_packages=("${web_packages[@]}" chromium googletest)
 
 # install_missing [PACKAGE...]: the given packages, by default those of the desktop build.
 install_missing() {
@@ -73,6 +73,8 @@ build_web() {
 # the expected screens come from the desktop build's picture code.
 prepare_browser_tests() {
   install_missing "${packages[@]}" "${web_test_packages[@]}"
+  # A node from elsewhere brings its own npm, which Debian's npm package conflicts with.
+  command -v npm >/dev/null || install_missing npm
   cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DCOLOUR_PATTERN_WERROR=ON
   cmake --build build -j "$jobs" --target web_expected_screens
   build_web
