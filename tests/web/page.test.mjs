@@ -81,6 +81,33 @@ describe('the page', () => {
     assert.deepEqual(errors, []);
   });
 
+  test('takes from the page exactly the key presses the program gets', async (t) => {
+    const {page, errors} = await programAtCountPrompt(t);
+    // Seen after the program's listener: was the press kept from the page?
+    await page.evaluate(() => {
+      window.__taken = [];
+      document.addEventListener('keydown', (e) => window.__taken.push(e.defaultPrevented));
+    });
+    const taken = async (keys) => {
+      await page.evaluate(() => { window.__taken = []; });
+      for (const key of keys) await page.keyboard.down(key);
+      for (const key of [...keys].reverse()) await page.keyboard.up(key);
+      return page.evaluate(() => window.__taken.at(-1));
+    };
+    const cases = [
+      [['a'], true], [['Shift', 'W'], true], [['Tab'], true], [['Backspace'], true],
+      [['F5'], true], [['F12'], true], [['ArrowUp'], true], [['Control', 'w'], true],
+      [['Alt', 'q'], true], [['Alt', '1'], true], [['Control', '1'], false],
+      [['Meta', 'r'], false], [['Shift'], false], [['Alt'], false],
+    ];
+    for (const [keys, expected] of cases) {
+      assert.equal(await taken(keys), expected, keys.join('+'));
+    }
+    // None of them is part of a number: the prompt shows "a" and "W" dropped too.
+    await waitForScreen(page, 'count_prompt');
+    assert.deepEqual(errors, []);
+  });
+
   for (const [typed, screen] of [['7', 'pattern_7'], ['2.5', 'pattern_2.5'], ['640', 'pattern_640']]) {
     test(`draws the pattern and the bar for the count ${typed}`, async (t) => {
       const {page, errors} = await programAtCountPrompt(t);
@@ -123,6 +150,13 @@ describe('the page', () => {
     await sleep(200);
     assert.ok(await blank(), 'the canvas stays cleared');
     assert.equal(await page.$eval('#status', (s) => s.textContent), status);
+    // Keys belong to the page again.
+    const prevented = await page.evaluate(() => {
+      const seen = [];
+      document.addEventListener('keydown', (e) => seen.push(e.defaultPrevented));
+      window.__seen = seen;
+    }).then(() => page.keyboard.press('Tab')).then(() => page.evaluate(() => window.__seen));
+    assert.deepEqual(prevented, [false]);
     assert.deepEqual(errors, []);
   });
 
