@@ -7,9 +7,9 @@
 #   ./dev.sh sanitizers   every test again under ASan+UBSan, then under TSan
 #   ./dev.sh fuzz [SECS]  the number-entry fuzzer for SECS seconds (default 60)
 #   ./dev.sh bench        the benchmarks and the end-to-end speed figures
-#   ./dev.sh web [build|test|figures|screenshot]
+#   ./dev.sh web [serve [--port N] | build | test | figures | screenshot]
 #                         build the web page into build-web/page/ and serve it on
-#                         127.0.0.1:8080; or only build it; or run its unit tests under
+#                         127.0.0.1:8080 (or port N); or only build it; or run its unit tests under
 #                         node and its browser tests in headless Chromium; or measure
 #                         it; or remake docs/colour-pattern-web.png
 set -euo pipefail
@@ -121,7 +121,7 @@ case "$command" in
       serve)
         install_missing "${web_packages[@]}"
         build_web
-        exec node screen/web/serve.mjs build-web/page
+        exec node screen/web/serve.mjs "${@:2}" build-web/page
         ;;
       build)
         install_missing "${web_packages[@]}"
