@@ -7,6 +7,7 @@ import {after, before, describe, test} from 'node:test';
 import {
   canvasPixels, launchBrowser, openPage, servePage, typeKeys, waitForScreen,
 } from './browser.mjs';
+import {installProbe} from './probe.mjs';
 
 let chromium, server;
 before(async () => {
@@ -116,6 +117,25 @@ describe('the page', () => {
       assert.deepEqual(errors, []);
     });
   }
+
+  test('paints the canvas only when pixels changed: the still picture redrawn costs nothing', async (t) => {
+    const page = await chromium.browser.newPage();
+    t.after(() => page.close());
+    await page.evaluateOnNewDocument(installProbe);
+    await page.goto(server.url, {waitUntil: 'load'});
+    await waitForScreen(page, 'count_prompt');
+    await typeKeys(page, '7\n');
+    await waitForScreen(page, 'pattern_7');
+    await sleep(100);
+    const painted = await page.evaluate(async () => {
+      const {puts, frames} = window.__probe;
+      const before = {puts: puts.length, frames: frames.length};
+      await new Promise((done) => setTimeout(done, 500));
+      return {puts: puts.length - before.puts, frames: frames.length - before.frames};
+    });
+    assert.ok(painted.frames >= 10, `${painted.frames} animation frames ran`);
+    assert.equal(painted.puts, 0, 'paints while the program redraws the same picture');
+  });
 
   test('takes a manual entry after "w" and draws the entered colours', async (t) => {
     const {page, errors} = await programAtCountPrompt(t);
