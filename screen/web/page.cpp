@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -47,6 +48,7 @@ class PageHost final : public ScreenHost {
   void await_key(const KeyQueue& keys) override { keys.wait_for_key(); }
   // Nothing to wake: the page looks for new pixels at every animation frame anyway,
   // which is the earliest a change can be seen.
+  void show_now() override {}
 
   [[noreturn]] void end_process(int exit_code) override {
     exit_code_.store(exit_code, std::memory_order_relaxed);

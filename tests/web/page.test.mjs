@@ -221,5 +221,6 @@ describe('a page that is not cross-origin isolated', () => {
     assert.match(status.text, /Cross-Origin-Opener-Policy: same-origin/);
     assert.match(status.text, /Cross-Origin-Embedder-Policy: require-corp/);
     assert.equal(await page.evaluate(() => typeof window.Module), 'undefined', 'the program is not loaded');
+    assert.equal(await page.$eval('#screen', (c) => c.getBoundingClientRect().height), 0, 'no blank canvas');
   });
 });
