@@ -147,7 +147,7 @@ case "$command" in
     esac
     ;;
   *)
-    echo "usage: $0 run | test [ctest args] | sanitizers | fuzz [seconds] | bench | web [build|test|figures|screenshot]" >&2
+    echo "usage: $0 run | test [ctest args] | sanitizers | fuzz [seconds] | bench | web [serve|build|test|figures|screenshot]" >&2
     exit 2
     ;;
 esac
