@@ -137,6 +137,26 @@ describe('the page', () => {
     assert.equal(painted.puts, 0, 'paints while the program redraws the same picture');
   });
 
+  test('hands Ctrl and left Alt combinations over as keys of their own, not as the letter', async (t) => {
+    const {page, errors} = await programAtCountPrompt(t);
+    await typeKeys(page, '7\n');
+    await waitForScreen(page, 'pattern_7');
+    const chord = async (modifier, key) => {
+      await page.keyboard.down(modifier);
+      await page.keyboard.press(key);
+      await page.keyboard.up(modifier);
+    };
+    await chord('Control', 'q');
+    await chord('AltLeft', 'q');
+    await chord('AltLeft', 'w');
+    await sleep(300);
+    await waitForScreen(page, 'pattern_7', {timeout: 0});
+    // The right Alt types characters, as AltGr does on many layouts: this is "q".
+    await chord('AltRight', 'q');
+    await waitForScreen(page, 'end_prompt_7');
+    assert.deepEqual(errors, []);
+  });
+
   test('takes a manual entry after "w" and draws the entered colours', async (t) => {
     const {page, errors} = await programAtCountPrompt(t);
     await typeKeys(page, '7\n');
