@@ -226,12 +226,12 @@ describe('the page', () => {
   });
 });
 
-describe('a page that is not cross-origin isolated', () => {
+describe('a page that cannot run the program', () => {
   let plain;
   before(async () => { plain = await servePage({isolation: false}); });
   after(async () => { await plain?.close(); });
 
-  test('says why the program cannot run instead of showing a blank canvas', async (t) => {
+  test('says why when it is not cross-origin isolated, instead of showing a blank canvas', async (t) => {
     const page = await chromium.browser.newPage();
     t.after(() => page.close());
     await page.goto(plain.url, {waitUntil: 'load'});
@@ -241,6 +241,24 @@ describe('a page that is not cross-origin isolated', () => {
     assert.match(status.text, /Cross-Origin-Opener-Policy: same-origin/);
     assert.match(status.text, /Cross-Origin-Embedder-Policy: require-corp/);
     assert.equal(await page.evaluate(() => typeof window.Module), 'undefined', 'the program is not loaded');
+    assert.equal(await page.$eval('#screen', (c) => c.getBoundingClientRect().height), 0, 'no blank canvas');
+  });
+
+  test('says so in a browser without WebAssembly threads', async (t) => {
+    const page = await chromium.browser.newPage();
+    t.after(() => page.close());
+    await page.evaluateOnNewDocument(() => {
+      const Memory = WebAssembly.Memory;
+      WebAssembly.Memory = function (descriptor) {
+        if (descriptor?.shared) throw new TypeError('no shared memory here');
+        return new Memory(descriptor);
+      };
+    });
+    await page.goto(server.url, {waitUntil: 'load'});
+    const status = await page.$eval('#status', (s) => ({text: s.textContent, kind: s.className}));
+    assert.deepEqual(status, {
+      text: 'The colour pattern cannot start: This browser cannot run WebAssembly threads (shared memory).',
+      kind: 'failed'});
     assert.equal(await page.$eval('#screen', (c) => c.getBoundingClientRect().height), 0, 'no blank canvas');
   });
 });
