@@ -7,6 +7,11 @@
 #   ./dev.sh sanitizers   every test again under ASan+UBSan, then under TSan
 #   ./dev.sh fuzz [SECS]  the number-entry fuzzer for SECS seconds (default 60)
 #   ./dev.sh bench        the benchmarks and the end-to-end speed figures
+#   ./dev.sh web [serve [--port N] | build | test | figures | screenshot]
+#                         build the web page into build-web/page/ and serve it on
+#                         127.0.0.1:8080 (or port N); or only build it; or run its unit tests under
+#                         node and its browser tests in headless Chromium; or measure
+#                         it; or remake docs/colour-pattern-web.png
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -19,9 +24,15 @@ packages=(
   clang libclang-rt-14-dev
 )
 
+# The web page's build and tests: the browser only for the tests.
+web_packages=(emscripten nodejs cmake make gzip console-data)
+web_test_packages=("${web_packages[@]}" chromium googletest)
+
+# install_missing [PACKAGE...]: the given packages, by default those of the desktop build.
 install_missing() {
-  local missing=()
-  for p in "${packages[@]}"; do
+  local wanted=("$@") missing=()
+  [ ${#wanted[@]} -eq 0 ] && wanted=("${packages[@]}")
+  for p in "${wanted[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
@@ -47,6 +58,28 @@ run_tests() {
   local dir=$1
   shift
   ctest --test-dir "$dir" --output-on-failure -j "$jobs" "$@"
+}
+
+# The page, built with emscripten into build-web/ (build-web/page/ is the page).
+build_web() {
+  # emscripten's JavaScript tools find their node modules (acorn) here.
+  export NODE_PATH=/usr/share/nodejs
+  emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release -DCOLOUR_PATTERN_WERROR=ON \
+    "-DCMAKE_CROSSCOMPILING_EMULATOR=$(command -v node);--no-experimental-fetch"
+  cmake --build build-web -j "$jobs"
+}
+
+# Chromium and puppeteer-core for the browser tests, the figures and the screenshot;
+# the expected screens come from the desktop build's picture code.
+prepare_browser_tests() {
+  install_missing "${packages[@]}" "${web_test_packages[@]}"
+  # A node from elsewhere brings its own npm, which Debian's npm package conflicts with.
+  command -v npm >/dev/null || install_missing npm
+  cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DCOLOUR_PATTERN_WERROR=ON
+  cmake --build build -j "$jobs" --target web_expected_screens
+  build_web
+  (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
+  export COLOUR_PATTERN_PAGE=$PWD/build-web/page COLOUR_PATTERN_EXPECTED=$PWD/build/tests/web/expected
 }
 
 command=${1:-run}
@@ -83,8 +116,38 @@ case "$command" in
     build build
     bench/measure_window.sh build
     ;;
+  web)
+    case "${1:-serve}" in
+      serve)
+        install_missing "${web_packages[@]}"
+        build_web
+        exec node screen/web/serve.mjs "${@:2}" build-web/page
+        ;;
+      build)
+        install_missing "${web_packages[@]}"
+        build_web
+        ;;
+      test)
+        prepare_browser_tests
+        run_tests build-web
+        node --test tests/web/
+        ;;
+      figures)
+        prepare_browser_tests
+        node tests/web/figures.mjs
+        ;;
+      screenshot)
+        prepare_browser_tests
+        node tests/web/screenshot.mjs docs/colour-pattern-web.png
+        ;;
+      *)
+        echo "usage: $0 web [serve | build | test | figures | screenshot]" >&2
+        exit 2
+        ;;
+    esac
+    ;;
   *)
-    echo "usage: $0 run | test [ctest args] | sanitizers | fuzz [seconds] | bench" >&2
+    echo "usage: $0 run | test [ctest args] | sanitizers | fuzz [seconds] | bench | web [serve|build|test|figures|screenshot]" >&2
     exit 2
     ;;
 esac

@@ -1,6 +1,7 @@
 #include "number_entry.hpp"
 
-#include <charconv>
+#include <cmath>
+#include <cstdlib>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -191,10 +192,11 @@ float number_entry_value(std::string_view text) {
   if (!r.magnitude()) return 0.0f;  // also "-0": no negative zero
   // Digits and scale alone: the point, a dangling exponent letter or sign drop out.
   const std::string digits = r.mantissa + 'e' + std::to_string(r.scale());
-  float value = 0.0f;
-  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-  (void)end;
-  if (error != std::errc{}) return 0.0f;  // the range test keeps accepted texts clear of this
+  // strtof rounds correctly and, for digits and an exponent alone, reads the same in
+  // every locale; unlike from_chars it is in every standard library this builds with.
+  // It may flag the smallest magnitudes as underflow, but still returns their value.
+  const float value = std::strtof(digits.c_str(), nullptr);
+  if (!std::isfinite(value)) return 0.0f;  // the range test keeps accepted texts clear of this
   return r.negative ? -value : value;
 }
 

@@ -1,0 +1,123 @@
+// What the browser tests, the figures and the screenshot share: the page served on
+// 127.0.0.1, Debian's Chromium driven headless, and the canvas read back as pixels.
+import {mkdtemp, readFile, rm} from 'node:fs/promises';
+import {tmpdir} from 'node:os';
+import {dirname, join, resolve} from 'node:path';
+import {fileURLToPath} from 'node:url';
+import puppeteer from 'puppeteer-core';
+
+import {startServer} from '../../screen/web/serve.mjs';
+
+const here = dirname(fileURLToPath(import.meta.url));
+const repository = resolve(here, '../..');
+
+export const pageDir = process.env.COLOUR_PATTERN_PAGE ?? join(repository, 'build-web/page');
+export const expectedDir = process.env.COLOUR_PATTERN_EXPECTED ?? join(repository, 'build/tests/web/expected');
+const chromiumPath = process.env.CHROMIUM ?? '/usr/bin/chromium';
+
+export const kWidth = 640;
+export const kHeight = 480;
+
+// A private browser that reaches nothing but 127.0.0.1, in a fresh profile.
+export async function launchBrowser() {
+  const profile = await mkdtemp(join(tmpdir(), 'colour-pattern-chromium-'));
+  const args = [
+    '--host-resolver-rules=MAP * ~NOTFOUND , EXCLUDE 127.0.0.1',
+    '--disable-background-networking',
+    '--disable-component-update',
+    '--disable-sync',
+    '--no-first-run',
+    '--no-default-browser-check',
+    `--user-data-dir=${profile}`,
+  ];
+  if (process.getuid?.() === 0) args.push('--no-sandbox');
+  const browser = await puppeteer.launch({executablePath: chromiumPath, headless: true, args});
+  return {
+    browser,
+    async close() {
+      await browser.close();
+      await rm(profile, {recursive: true, force: true});
+    },
+  };
+}
+
+export async function servePage({isolation = true} = {}) {
+  const {server, url} = await startServer({root: pageDir, port: 0, isolation});
+  // Chromium keeps idle connections open; closing them lets the server stop at once.
+  return {url, close: () => new Promise((done) => { server.close(done); server.closeAllConnections(); })};
+}
+
+// The canvas as 640 x 480 RGBA bytes.
+export async function canvasPixels(page) {
+  const base64 = await page.evaluate(() => {
+    const canvas = document.getElementById('screen');
+    const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    let text = '';
+    for (let i = 0; i < data.length; i += 0x8000) {
+      text += String.fromCharCode.apply(null, data.subarray(i, i + 0x8000));
+    }
+    return btoa(text);
+  });
+  return Buffer.from(base64, 'base64');
+}
+
+let palette = null;
+
+// The expected screen `name`, as written by expected_screens: one palette index a pixel.
+export async function expectedScreen(name) {
+  palette ??= JSON.parse(await readFile(join(expectedDir, 'palette.json'), 'utf8'));
+  return {name, indices: await readFile(join(expectedDir, `${name}.idx`))};
+}
+
+// Empty when the RGBA pixels show exactly `expected`; otherwise how they differ.
+export function describeDifference(expected, rgba) {
+  if (rgba.length !== kWidth * kHeight * 4) return `the canvas holds ${rgba.length / 4} pixels`;
+  let wrong = 0, left = kWidth, right = -1, top = kHeight, bottom = -1;
+  const first = [];
+  for (let i = 0; i < kWidth * kHeight; ++i) {
+    const want = palette[expected.indices[i]];
+    const got = (rgba[4 * i] << 16) | (rgba[4 * i + 1] << 8) | rgba[4 * i + 2];
+    if (got === want && rgba[4 * i + 3] === 255) continue;
+    const x = i % kWidth, y = Math.floor(i / kWidth);
+    if (wrong++ < 8) {
+      const index = palette.indexOf(got);
+      first.push(`  (${x}, ${y}): want index ${expected.indices[i]} (${hex(want)}), canvas shows ` +
+                 `${hex(got)}${index < 0 ? ' (no palette colour)' : ` (index ${index})`}`);
+    }
+    left = Math.min(left, x), right = Math.max(right, x), top = Math.min(top, y), bottom = Math.max(bottom, y);
+  }
+  if (wrong === 0) return '';
+  return `${wrong} pixels differ from ${expected.name}, within columns ${left}..${right}, ` +
+         `rows ${top}..${bottom}; the first:\n${first.join('\n')}`;
+}
+
+function hex(rgb) { return rgb.toString(16).toUpperCase().padStart(6, '0'); }
+
+// Waits until the canvas shows `name` exactly; fails with the last difference.
+export async function waitForScreen(page, name, {timeout = 10000} = {}) {
+  const expected = await expectedScreen(name);
+  const deadline = Date.now() + timeout;
+  let difference = '';
+  for (;;) {
+    difference = describeDifference(expected, await canvasPixels(page));
+    if (difference === '') return;
+    if (Date.now() > deadline) throw new Error(`the canvas did not show ${name}:\n${difference}`);
+    await new Promise((done) => setTimeout(done, 20));
+  }
+}
+
+// A new tab on the page, its console errors collected.
+export async function openPage(browser, url) {
+  const page = await browser.newPage();
+  const errors = [];
+  page.on('pageerror', (error) => errors.push(String(error)));
+  page.on('console', (message) => { if (message.type() === 'error') errors.push(message.text()); });
+  await page.goto(url, {waitUntil: 'load'});
+  return {page, errors};
+}
+
+// Types text as key presses: "\n" is Enter, "\b" Backspace.
+export async function typeKeys(page, text) {
+  const named = {'\n': 'Enter', '\b': 'Backspace'};
+  for (const c of text) await page.keyboard.press(named[c] ?? c);
+}
