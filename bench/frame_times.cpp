@@ -69,6 +69,9 @@ BenchmarkTimes run_frame_bench(const std::filesystem::path& frame_bench, int rep
   e2e::SpawnOptions options;
   options.argv = {frame_bench.string(), "--benchmark_repetitions=" + std::to_string(repetitions),
                   "--benchmark_report_aggregates_only=true",
+                  // Repetitions of all benchmarks in random order: a floor and the frame
+                  // judged by it then see the same spells of load on a shared machine.
+                  "--benchmark_enable_random_interleaving=true",
                   "--benchmark_out=" + report.path().string(), "--benchmark_out_format=json"};
   std::string output;
   const int code = e2e::run_tool(options, kBenchGuard, &output);

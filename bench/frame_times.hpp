@@ -7,7 +7,7 @@
 
 namespace bench {
 
-// Median CPU time of every benchmark over `repetitions` runs. Throws std::runtime_error
+// Median CPU time of every benchmark over `repetitions` runs, interleaved. Throws std::runtime_error
 // when the benchmarks fail or report nothing usable.
 BenchmarkTimes run_frame_bench(const std::filesystem::path& frame_bench, int repetitions);
 
