@@ -152,14 +152,19 @@ bool XConnection::supports_delete_window(::Window window) {
 std::optional<RgbImage> XConnection::capture(::Window window) {
   const std::optional<XWindowAttributes> attrs = attributes(window);
   if (!attrs) return std::nullopt;
-  return capture(window, Rect{0, 0, attrs->width, attrs->height});
+  return capture(window, *attrs, Rect{0, 0, attrs->width, attrs->height});
 }
 
 std::optional<RgbImage> XConnection::capture(::Window window, Rect area) {
   const std::optional<XWindowAttributes> attrs = attributes(window);
-  if (!attrs || attrs->map_state != IsViewable) return std::nullopt;
+  if (!attrs) return std::nullopt;
+  return capture(window, *attrs, area);
+}
+
+std::optional<RgbImage> XConnection::capture(::Window window, const XWindowAttributes& attrs, Rect area) {
+  if (attrs.map_state != IsViewable) return std::nullopt;
   if (area.width <= 0 || area.height <= 0 || area.x < 0 || area.y < 0 ||
-      area.x + area.width > attrs->width || area.y + area.height > attrs->height) {
+      area.x + area.width > attrs.width || area.y + area.height > attrs.height) {
     return std::nullopt;
   }
   const std::unique_ptr<XImage, ImageDeleter> image(
@@ -167,8 +172,8 @@ std::optional<RgbImage> XConnection::capture(::Window window, Rect area) {
                 static_cast<unsigned>(area.height), AllPlanes, ZPixmap));
   if (!image) return std::nullopt;
   // The image's masks come from the window's visual, which need not be the screen's.
-  const unsigned long red = attrs->visual->red_mask, green = attrs->visual->green_mask,
-                      blue = attrs->visual->blue_mask;
+  const unsigned long red = attrs.visual->red_mask, green = attrs.visual->green_mask,
+                      blue = attrs.visual->blue_mask;
   RgbImage rgb{area.width, area.height, {}};
   rgb.pixels.reserve(static_cast<std::size_t>(rgb.width * rgb.height));
   for (int y = 0; y < rgb.height; ++y) {

@@ -79,6 +79,9 @@ class XConnection {
   void send_delete_window(::Window window);
 
  private:
+  // `area` of a window whose attributes were just read.
+  std::optional<RgbImage> capture(::Window window, const XWindowAttributes& attrs, Rect area);
+
   // A top-level window named `name` of process `pid` for which `usable` holds, polled
   // every `poll` until `hang_guard` passes.
   template <typename Usable>
