@@ -4,10 +4,10 @@
 
 #include <chrono>
 #include <fstream>
-#include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
 
+#include "benchmark_report.hpp"
 #include "child_process.hpp"
 
 namespace bench {
@@ -16,14 +16,6 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr auto kBenchGuard = 10min;  // the benchmarks take about a minute; only a hang is stopped
-
-double nanoseconds(double time, const std::string& unit) {
-  if (unit == "ns") return time;
-  if (unit == "us") return time * 1e3;
-  if (unit == "ms") return time * 1e6;
-  if (unit == "s") return time * 1e9;
-  throw std::runtime_error("unknown time unit \"" + unit + "\" in the benchmark report");
-}
 
 // The report's file, removed however the run ends.
 class ReportFile {
@@ -45,25 +37,6 @@ class ReportFile {
 
 }  // namespace
 
-BenchmarkTimes read_benchmark_report(std::istream& json) {
-  const nlohmann::json report = nlohmann::json::parse(json);
-  BenchmarkTimes times, medians;
-  for (const nlohmann::json& run : report.at("benchmarks")) {
-    if (run.value("error_occurred", false)) {
-      throw std::runtime_error("benchmark " + run.value("name", std::string("?")) + " failed: " +
-                               run.value("error_message", std::string()));
-    }
-    const std::string type = run.value("run_type", std::string("iteration"));
-    const bool median = type == "aggregate" && run.at("aggregate_name").get<std::string>() == "median";
-    if (type == "aggregate" && !median) continue;
-    (median ? medians : times)[run.at("run_name").get<std::string>()] =
-        nanoseconds(run.at("cpu_time").get<double>(), run.at("time_unit").get<std::string>());
-  }
-  for (const auto& [name, time] : medians) times[name] = time;
-  if (times.empty()) throw std::runtime_error("the benchmark report holds no runs");
-  return times;
-}
-
 BenchmarkTimes run_frame_bench(const std::filesystem::path& frame_bench, int repetitions) {
   const ReportFile report;
   e2e::SpawnOptions options;
@@ -83,7 +56,7 @@ BenchmarkTimes run_frame_bench(const std::filesystem::path& frame_bench, int rep
   if (!json) throw std::runtime_error("frame_bench wrote no report to " + report.path().string());
   try {
     return read_benchmark_report(json);
-  } catch (const nlohmann::json::exception& e) {
+  } catch (const std::exception& e) {
     throw std::runtime_error(std::string("the benchmark report cannot be read: ") + e.what());
   }
 }

@@ -125,7 +125,8 @@ class Measurer {
   // A fresh program up to its visible count prompt, with the keyboard focus; the time
   // from its spawn to the first look that showed the prompt goes to `start_ms`.
   ::Window start_to_prompt(e2e::Program& program, std::vector<double>* start_ms) {
-    const std::optional<::Window> window = x_.wait_for_closable_window("Untitled", program.pid(), kHangGuard);
+    const std::optional<::Window> window =
+        x_.wait_for_closable_window("Untitled", program.pid(), kHangGuard);
     if (!window) fail("the program's window", program);
     const Seen shown = poll_until(*window, kPromptRow, prompt_visible, "the count prompt", program);
     if (start_ms != nullptr) start_ms->push_back(milliseconds(shown.at - program.started()));
