@@ -36,13 +36,13 @@ constexpr auto kCyclingSettle = 1s;    // the cycle's memory has grown to its si
 double milliseconds(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 // A run of text cells in one row (rows and columns counted from 1).
-e2e::Rect cells(int row, int first_column, int columns) {
+constexpr e2e::Rect cells(int row, int first_column, int columns) {
   return {(first_column - 1) * kCellWidth, (row - 1) * kCellHeight, columns * kCellWidth, kCellHeight};
 }
 
-const e2e::Rect kPromptRow = cells(1, 1, kPromptColumns + 1);
-const e2e::Rect kCursorCell = cells(1, kPromptColumns + 1, 1);
-const e2e::Rect kEndRow = cells(kEndPromptRow, 1, kEndPromptColumns);
+constexpr e2e::Rect kPromptRow = cells(1, 1, kPromptColumns + 1);
+constexpr e2e::Rect kCursorCell = cells(1, kPromptColumns + 1, 1);
+constexpr e2e::Rect kEndRow = cells(kEndPromptRow, 1, kEndPromptColumns);
 
 bool cell_lit(const e2e::RgbImage& image, int first_x, bool every_pixel) {
   int lit = 0;
