@@ -112,9 +112,10 @@ case "$command" in
     fuzz/run.sh "${1:-60}"
     ;;
   bench)
+    packages+=(nlohmann-json3-dev)  # measure_figures reads the benchmarks' JSON report with it
     install_missing
     build build
-    bench/measure_window.sh build
+    exec build/bench/measure_figures "$@"
     ;;
   web)
     case "${1:-serve}" in

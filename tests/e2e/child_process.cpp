@@ -89,6 +89,7 @@ ChildProcess::ChildProcess(const SpawnOptions& options) {
   std::vector<std::string> argv = options.argv;
   std::vector<std::string> env = child_environment(options);
   std::vector<char*> argv_c = c_strings(argv), env_c = c_strings(env);
+  started_ = std::chrono::steady_clock::now();
   const int error = posix_spawn(&pid_, argv_c[0], actions.get(), nullptr, argv_c.data(), env_c.data());
   if (error != 0) {
     if (!output_file_.empty()) std::filesystem::remove(output_file_);

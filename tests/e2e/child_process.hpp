@@ -31,6 +31,8 @@ class ChildProcess {
   ChildProcess& operator=(const ChildProcess&) = delete;
 
   pid_t pid() const { return pid_; }
+  // Taken just before the spawn: the moment a user would have started the program.
+  std::chrono::steady_clock::time_point started() const { return started_; }
 
   // The exit code once the child has ended (128 + signal number when a signal ended
   // it), or nullopt when it is still running after `timeout`.
@@ -47,6 +49,7 @@ class ChildProcess {
 
  private:
   pid_t pid_ = -1;
+  std::chrono::steady_clock::time_point started_;
   std::optional<int> exit_code_;
   std::filesystem::path output_file_;
 };

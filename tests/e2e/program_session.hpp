@@ -25,6 +25,7 @@ class Program {
   explicit Program(std::optional<std::string> display);
 
   pid_t pid() const { return process_->pid(); }
+  std::chrono::steady_clock::time_point started() const { return process_->started(); }
   std::optional<int> wait_for_exit(std::chrono::milliseconds timeout) {
     return process_->wait_for_exit(timeout);
   }

@@ -2,6 +2,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 
 #include <bit>
 #include <stdexcept>
@@ -61,6 +62,11 @@ XConnection::XConnection(const std::string& display) {
   XSetErrorHandler(ignore_x_error);
   display_ = XOpenDisplay(display.c_str());
   if (display_ == nullptr) throw std::runtime_error("cannot connect to X display " + display);
+  int event_base = 0, error_base = 0, major = 0, minor = 0;
+  if (XTestQueryExtension(display_, &event_base, &error_base, &major, &minor) == 0) {
+    XCloseDisplay(display_);
+    throw std::runtime_error("X display " + display + " has no XTEST extension");
+  }
 }
 
 XConnection::~XConnection() { XCloseDisplay(display_); }
@@ -145,15 +151,30 @@ bool XConnection::supports_delete_window(::Window window) {
 
 std::optional<RgbImage> XConnection::capture(::Window window) {
   const std::optional<XWindowAttributes> attrs = attributes(window);
-  if (!attrs || attrs->map_state != IsViewable) return std::nullopt;
+  if (!attrs) return std::nullopt;
+  return capture(window, *attrs, Rect{0, 0, attrs->width, attrs->height});
+}
+
+std::optional<RgbImage> XConnection::capture(::Window window, Rect area) {
+  const std::optional<XWindowAttributes> attrs = attributes(window);
+  if (!attrs) return std::nullopt;
+  return capture(window, *attrs, area);
+}
+
+std::optional<RgbImage> XConnection::capture(::Window window, const XWindowAttributes& attrs, Rect area) {
+  if (attrs.map_state != IsViewable) return std::nullopt;
+  if (area.width <= 0 || area.height <= 0 || area.x < 0 || area.y < 0 ||
+      area.x + area.width > attrs.width || area.y + area.height > attrs.height) {
+    return std::nullopt;
+  }
   const std::unique_ptr<XImage, ImageDeleter> image(
-      XGetImage(display_, window, 0, 0, static_cast<unsigned>(attrs->width),
-                static_cast<unsigned>(attrs->height), AllPlanes, ZPixmap));
+      XGetImage(display_, window, area.x, area.y, static_cast<unsigned>(area.width),
+                static_cast<unsigned>(area.height), AllPlanes, ZPixmap));
   if (!image) return std::nullopt;
   // The image's masks come from the window's visual, which need not be the screen's.
-  const unsigned long red = attrs->visual->red_mask, green = attrs->visual->green_mask,
-                      blue = attrs->visual->blue_mask;
-  RgbImage rgb{attrs->width, attrs->height, {}};
+  const unsigned long red = attrs.visual->red_mask, green = attrs.visual->green_mask,
+                      blue = attrs.visual->blue_mask;
+  RgbImage rgb{area.width, area.height, {}};
   rgb.pixels.reserve(static_cast<std::size_t>(rgb.width * rgb.height));
   for (int y = 0; y < rgb.height; ++y) {
     for (int x = 0; x < rgb.width; ++x) {
@@ -162,6 +183,20 @@ std::optional<RgbImage> XConnection::capture(::Window window) {
     }
   }
   return rgb;
+}
+
+void XConnection::focus(::Window window) {
+  XSetInputFocus(display_, window, RevertToParent, CurrentTime);
+  XSync(display_, False);
+}
+
+void XConnection::press_key(std::string_view keysym) {
+  const KeySym symbol = XStringToKeysym(std::string(keysym).c_str());
+  const KeyCode code = symbol == NoSymbol ? 0 : XKeysymToKeycode(display_, symbol);
+  if (code == 0) throw std::invalid_argument("no key for keysym \"" + std::string(keysym) + "\"");
+  XTestFakeKeyEvent(display_, code, True, CurrentTime);
+  XTestFakeKeyEvent(display_, code, False, CurrentTime);
+  XFlush(display_);
 }
 
 void XConnection::send_delete_window(::Window window) {

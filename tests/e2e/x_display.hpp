@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace e2e {
@@ -20,6 +21,11 @@ struct RgbImage {
   int height = 0;
   std::vector<std::uint32_t> pixels;
   std::uint32_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y * width + x)]; }
+};
+
+// A rectangle of window pixels: left column, top row, width and height.
+struct Rect {
+  int x = 0, y = 0, width = 0, height = 0;
 };
 
 struct SizeHints {
@@ -55,11 +61,27 @@ class XConnection {
   // The window's pixels, decoded with the visual's colour masks; nullopt when the
   // window cannot be read (gone, unmapped).
   std::optional<RgbImage> capture(::Window window);
+  // Only `area` of the window (it must lie inside it): a few text cells read this way
+  // cost a fraction of the whole window, so a change is seen soon after it is shown.
+  std::optional<RgbImage> capture(::Window window, Rect area);
+
+  // No window manager runs: gives the window the keyboard as one would on a click. The
+  // window must be viewable.
+  void focus(::Window window);
+
+  // One key by keysym name ("5", "q", "Return", "BackSpace"), pressed and released
+  // through XTEST on this connection and flushed before it returns, so the caller can
+  // time from here. No Shift is pressed: the name must be a key's unshifted symbol.
+  // Throws std::invalid_argument for a name the keyboard has no key for.
+  void press_key(std::string_view keysym);
 
   // The ClientMessage a window manager sends when the user clicks the close button.
   void send_delete_window(::Window window);
 
  private:
+  // `area` of a window whose attributes were just read.
+  std::optional<RgbImage> capture(::Window window, const XWindowAttributes& attrs, Rect area);
+
   // A top-level window named `name` of process `pid` for which `usable` holds, polled
   // every `poll` until `hang_guard` passes.
   template <typename Usable>

@@ -1,0 +1,51 @@
+#pragma once
+// The speed figures: what was measured, turned into results against their targets. Every
+// target and every ratio lives here, so the table printed is the one place they are judged.
+#include <cstddef>
+#include <map>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+// Median CPU time in nanoseconds of each frame benchmark, by its name ("draw_frame/7").
+using BenchmarkTimes = std::map<std::string, double>;
+
+// What the window measurements saw, in milliseconds, kilobytes and percent of one core.
+struct WindowSamples {
+  std::vector<double> start_to_prompt_ms;
+  std::vector<double> digit_echo_ms;
+  std::vector<double> quit_to_end_prompt_ms;
+  std::vector<double> cycling_rss_kb;
+  double prompt_cpu_percent_ticks = 0;      // utime + stime from /proc/PID/stat
+  double prompt_cpu_percent_scheduler = 0;  // run time from /proc/PID/task/*/schedstat
+  double prompt_cpu_seconds = 0;            // how long the prompt was watched
+  int runs = 0;
+  int unclean_exits = 0;                    // runs that did not end with exit code 0
+};
+
+struct Summary {
+  double median = 0, p95 = 0, worst = 0;
+  std::size_t count = 0;
+};
+// Median, 95th percentile (nearest rank) and maximum; all 0 for no samples.
+Summary summarise(std::vector<double> samples);
+
+struct Figure {
+  std::string name;
+  std::string result;
+  std::string target;         // empty: shown for comparison, judged by nothing
+  std::optional<bool> met;    // nullopt when there is no target
+};
+
+// Frames against memory_floor and the refresh conversion against xrgb_floor. Throws
+// std::runtime_error when a floor or a benchmark the figures need is missing.
+std::vector<Figure> frame_figures(const BenchmarkTimes& times);
+std::vector<Figure> window_figures(const WindowSamples& samples);
+
+void print_table(std::ostream& out, const std::vector<Figure>& figures);
+bool all_met(const std::vector<Figure>& figures);
+
+}  // namespace bench

@@ -1,0 +1,157 @@
+// The judging side of measure_figures: reading a benchmark report and turning samples
+// into verdicts. Nothing here is timed.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+
+#include "benchmark_report.hpp"
+#include "figures.hpp"
+
+namespace bench {
+namespace {
+
+// One run of a report, as Google Benchmark writes it.
+std::string run(const std::string& name, const std::string& type, const std::string& aggregate,
+                double cpu_time, const std::string& unit) {
+  std::string text = R"({"name": ")" + name + (aggregate.empty() ? "" : "_" + aggregate) +
+                     R"(", "run_name": ")" + name + R"(", "run_type": ")" + type + '"';
+  if (!aggregate.empty()) text += R"(, "aggregate_name": ")" + aggregate + '"';
+  return text + R"(, "real_time": 1.0, "cpu_time": )" + std::to_string(cpu_time) +
+         R"(, "time_unit": ")" + unit + R"("})";
+}
+
+BenchmarkTimes read(const std::string& runs) {
+  std::istringstream json(R"({"context": {"num_cpus": 15}, "benchmarks": [)" + runs + "]}");
+  return read_benchmark_report(json);
+}
+
+TEST(BenchmarkReport, TakesTheMedianAggregateInNanoseconds) {
+  const BenchmarkTimes times = read(
+      run("draw_frame/7", "iteration", "", 9.0, "us") + "," + run("draw_frame/7", "iteration", "", 5.0, "us") +
+      "," + run("draw_frame/7", "aggregate", "mean", 7.0, "us") + "," +
+      run("draw_frame/7", "aggregate", "median", 6.5, "us") + "," +
+      run("draw_frame/7", "aggregate", "stddev", 2.0, "us") + "," +
+      run("draw_frame/7", "aggregate", "cv", 0.3, "us") + "," + run("memory_floor", "iteration", "", 4100, "ns") +
+      "," + run("plot", "aggregate", "median", 2.5, "ms") + "," + run("slow", "iteration", "", 0.5, "s"));
+  EXPECT_DOUBLE_EQ(times.at("draw_frame/7"), 6500.0);
+  EXPECT_DOUBLE_EQ(times.at("memory_floor"), 4100.0);
+  EXPECT_DOUBLE_EQ(times.at("plot"), 2.5e6);
+  EXPECT_DOUBLE_EQ(times.at("slow"), 0.5e9);
+  EXPECT_EQ(times.size(), 4u);
+}
+
+TEST(BenchmarkReport, RefusesWhatCannotBeMeasured) {
+  EXPECT_THROW(read(""), std::runtime_error);
+  EXPECT_THROW(read(run("draw_frame/7", "iteration", "", 1, "fortnights")), std::runtime_error);
+  EXPECT_THROW(read(R"({"name": "draw_frame/7", "run_name": "draw_frame/7", "run_type": "iteration",)"
+                    R"( "error_occurred": true, "error_message": "out of memory"})"),
+               std::runtime_error);
+  std::istringstream truncated(R"({"benchmarks": [)");
+  EXPECT_ANY_THROW(read_benchmark_report(truncated));
+}
+
+// Every frame benchmark at `ratio` times a floor of 1000 ns.
+BenchmarkTimes frames_at(double ratio) {
+  BenchmarkTimes times = {{"memory_floor", 1000}, {"xrgb_floor", 2000}, {"convert_to_xrgb", 3000}};
+  for (const char* family : {"draw_frame", "draw_frame_changing", "draw_frame_plot_by_plot"}) {
+    for (const char* count : {"1", "2.5", "3", "7", "15", "640"}) {
+      times[std::string(family) + "/" + count] = 1000 * ratio;
+    }
+  }
+  return times;
+}
+
+const Figure& row(const std::vector<Figure>& figures, const std::string& name) {
+  const auto found = std::ranges::find(figures, name, &Figure::name);
+  if (found == figures.end()) throw std::out_of_range("no figure " + name);
+  return *found;
+}
+
+TEST(FrameFigures, StillFramesAreHeldToTwiceTheMemoryFloor) {
+  EXPECT_TRUE(all_met(frame_figures(frames_at(2.0))));
+  BenchmarkTimes one_slow = frames_at(1.5);
+  one_slow["draw_frame/640"] = 2010;
+  const std::vector<Figure> figures = frame_figures(one_slow);
+  EXPECT_FALSE(all_met(figures));
+  EXPECT_EQ(row(figures, "draw_frame/640").met, false);
+  EXPECT_EQ(row(figures, "draw_frame/7").met, true);
+  // Frames that change every pixel are shown for comparison only.
+  EXPECT_EQ(row(frame_figures(frames_at(20)), "draw_frame_changing/7").met, std::nullopt);
+  EXPECT_EQ(row(frame_figures(frames_at(20)), "convert_to_xrgb").result.substr(0, 4), "1.50");
+}
+
+TEST(FrameFigures, AMissingBenchmarkCannotBeJudged) {
+  for (const char* missing : {"memory_floor", "xrgb_floor", "draw_frame/2.5", "convert_to_xrgb"}) {
+    BenchmarkTimes times = frames_at(1.0);
+    times.erase(missing);
+    EXPECT_THROW(frame_figures(times), std::runtime_error) << missing;
+  }
+}
+
+WindowSamples good_window() {
+  WindowSamples s;
+  s.start_to_prompt_ms = {30, 40, 50};
+  s.digit_echo_ms = std::vector<double>(20, 1.0);
+  s.quit_to_end_prompt_ms = std::vector<double>(20, 1.0);
+  s.cycling_rss_kb = {11000, 12000};
+  s.prompt_cpu_percent_ticks = 0.3;
+  s.prompt_cpu_percent_scheduler = 0.5;
+  s.prompt_cpu_seconds = 3;
+  s.runs = 4;
+  return s;
+}
+
+struct WindowCase {
+  const char* spoilt;
+  const char* figure;
+  void (*spoil)(WindowSamples&);
+};
+
+class WindowFigures : public testing::TestWithParam<WindowCase> {};
+
+TEST_P(WindowFigures, OneSpoiltMeasurementMissesItsFigureOnly) {
+  ASSERT_TRUE(all_met(window_figures(good_window())));
+  WindowSamples samples = good_window();
+  GetParam().spoil(samples);
+  const std::vector<Figure> figures = window_figures(samples);
+  for (const Figure& f : figures) EXPECT_EQ(f.met, f.name != GetParam().figure) << f.name << ": " << f.result;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WindowFigures,
+    testing::Values(
+        WindowCase{"SlowStart", "start_to_count_prompt", [](WindowSamples& s) { s.start_to_prompt_ms = {140, 151, 160}; }},
+        WindowCase{"NoStart", "start_to_count_prompt", [](WindowSamples& s) { s.start_to_prompt_ms.clear(); }},
+        // Two slow echoes in twenty reach the 95th percentile, the 19th sample by nearest rank.
+        WindowCase{"SlowTailEcho", "digit_echo_at_count_prompt",
+                   [](WindowSamples& s) { s.digit_echo_ms.back() = 10.5; s.digit_echo_ms.front() = 10.5; }},
+        WindowCase{"SlowMedianQuit", "q_to_end_prompt",
+                   [](WindowSamples& s) { s.quit_to_end_prompt_ms.assign(20, 5.5); }},
+        // Either reading of the CPU over its limit misses: neither may flatter the figure.
+        WindowCase{"BusyByTicks", "cpu_at_count_prompt", [](WindowSamples& s) { s.prompt_cpu_percent_ticks = 2.1; }},
+        WindowCase{"BusyByScheduler", "cpu_at_count_prompt",
+                   [](WindowSamples& s) { s.prompt_cpu_percent_scheduler = 2.1; }},
+        WindowCase{"NotWatched", "cpu_at_count_prompt", [](WindowSamples& s) { s.prompt_cpu_seconds = 0; }},
+        WindowCase{"OneRunLarge", "resident_memory_cycling", [](WindowSamples& s) { s.cycling_rss_kb.push_back(16385); }},
+        WindowCase{"UncleanExit", "exit_codes", [](WindowSamples& s) { s.unclean_exits = 1; }}),
+    [](const testing::TestParamInfo<WindowCase>& param) { return param.param.spoilt; });
+
+TEST(Summarise, MedianAndNearestRankPercentile) {
+  const Summary odd = summarise({5, 1, 3});
+  EXPECT_EQ(odd.median, 3);
+  EXPECT_EQ(odd.p95, 5);
+  EXPECT_EQ(odd.worst, 5);
+  std::vector<double> twenty;
+  for (int i = 1; i <= 20; ++i) twenty.push_back(i);
+  const Summary even = summarise(twenty);
+  EXPECT_EQ(even.median, 10.5);
+  EXPECT_EQ(even.p95, 19);
+  EXPECT_EQ(even.count, 20u);
+  EXPECT_EQ(summarise({}).count, 0u);
+}
+
+}  // namespace
+}  // namespace bench
