@@ -207,4 +207,30 @@ TEST(NumberEntryValue, TextsTypedAtTheEdgesOfTheRangeStayInIt) {
   }
 }
 
+// Leading zeros of the "&" forms count for nothing, however many there are; the
+// border stays where the value puts it.
+TEST(NumberEntryAccepts, AnyNumberOfLeadingZerosBeforeHexadecimalAndOctalDigits) {
+  struct ZerosCase {
+    std::string prefix;
+    std::string digits;  // typed after 1000 zeros, every one accepted
+    char then;           // dropped: one digit more passes 3.402823E+38
+    float value;
+  };
+  const ZerosCase cases[] = {
+      {"&H", "FFFFFCB356C92111367458C700000000", '0', 3.402823e38f},
+      {"&h", std::string(31, 'F'), 'F', std::ldexp(1.0f, 124)},
+      {"&O", "3777777626325544441042331642614340000000000", '0', 3.402823e38f},
+      {"&o", std::string(42, '7'), '7', std::ldexp(1.0f, 126)},
+  };
+  for (const ZerosCase& c : cases) {
+    std::string text = c.prefix;
+    for (const char k : std::string(1000, '0') + c.digits) {
+      ASSERT_TRUE(number_entry_accepts(text, k)) << "after " << text.size() << " characters";
+      text += k;
+    }
+    EXPECT_FALSE(number_entry_accepts(text, c.then)) << c.prefix << c.digits;
+    EXPECT_EQ(number_entry_value(text), c.value) << c.prefix << c.digits;
+  }
+}
+
 }  // namespace
