@@ -2,15 +2,20 @@
 // at a time, and traps as soon as the screen or a stored number disagrees with the
 // acceptance rule: the text on screen, the block cursor, untouched pixels for keys
 // that change nothing, the row end after Enter and the range of every stored value.
+// Hexadecimal and octal texts are also held against a model of their own: digits go on
+// while the whole number stays within 3.402823E+38, and the value is the nearest single.
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "headless/headless.hpp"
@@ -49,6 +54,8 @@ Key key_of(std::uint8_t byte) {
 // near the row's end, on a full row (80) and at column 1.
 constexpr std::array<int, 7> kPromptLengths = {77, 2, 80, 0, 79, 40, 78};
 constexpr int kFirstRow = 27;  // close to the bottom: wraps and row ends soon scroll
+// Longer than any decimal text ("-" and 39 digits, "E+", two digits).
+constexpr std::size_t kRereadLength = 48;
 
 // The checks read the screen after every key, so they read whole published words:
 // a word holds 8 pixels, lowest byte leftmost, so one word is one pixel row of a cell.
@@ -99,6 +106,88 @@ int cell_word(TextPosition at, int pixel_row) {
   return true;
 }
 
+// --- The model of the "&" forms: numbers as strings of binary digits, no leading zeros.
+
+// Halves a decimal digit string until it is gone, collecting the remainders.
+std::string binary_of_decimal(std::string decimal) {
+  std::string bits;
+  while (decimal.find_first_not_of('0') != std::string::npos) {
+    int carry = 0;
+    for (char& d : decimal) {
+      const int v = carry * 10 + (d - '0');
+      d = static_cast<char>('0' + v / 2);
+      carry = v % 2;
+    }
+    bits.insert(bits.begin(), static_cast<char>('0' + carry));
+  }
+  return bits;
+}
+
+// 3.402823E+38, the largest magnitude, written out in full.
+const std::string kLargestBits = binary_of_decimal("3402823" + std::string(32, '0'));
+
+struct RadixText {
+  int digit_bits;      // 4 hexadecimal, 3 octal
+  std::string digits;  // after "&H" or "&O"
+};
+
+std::optional<RadixText> radix_text(std::string_view text) {
+  if (text.size() < 2 || text[0] != '&') return std::nullopt;
+  if (text[1] == 'H' || text[1] == 'h') return RadixText{4, std::string(text.substr(2))};
+  if (text[1] == 'O' || text[1] == 'o') return RadixText{3, std::string(text.substr(2))};
+  return std::nullopt;
+}
+
+int digit_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return 99;
+}
+
+// nullopt when `digits` holds a character that is no digit of the form.
+std::optional<std::string> bits_of(const RadixText& r) {
+  std::string bits;
+  for (const char c : r.digits) {
+    const int v = digit_value(c);
+    if (v >= (1 << r.digit_bits)) return std::nullopt;
+    for (int b = r.digit_bits - 1; b >= 0; --b) bits += static_cast<char>('0' + ((v >> b) & 1));
+  }
+  return bits.substr(std::min(bits.size(), bits.find('1')));
+}
+
+bool within_largest(const std::string& bits) {
+  return bits.size() != kLargestBits.size() ? bits.size() < kLargestBits.size() : bits <= kLargestBits;
+}
+
+// The nearest single to a whole number, from the library's own correctly rounded
+// reading of hexadecimal digits.
+float nearest_single(const std::string& bits) {
+  if (bits.empty()) return 0.0f;
+  std::string hex;
+  const std::size_t lead = bits.size() % 4;
+  for (std::size_t i = 0; i < bits.size();) {
+    const std::size_t width = i == 0 && lead != 0 ? lead : 4;
+    int v = 0;
+    for (std::size_t k = 0; k < width; ++k) v = v * 2 + (bits[i + k] - '0');
+    hex += "0123456789abcdef"[v];
+    i += width;
+  }
+  float value = std::numeric_limits<float>::quiet_NaN();
+  std::from_chars(hex.data(), hex.data() + hex.size(), value, std::chars_format::hex);
+  return value;
+}
+
+// The "&" forms' own rule for one more key after `text`, nullopt for other texts.
+std::optional<bool> radix_accepts(std::string_view text, char key) {
+  const std::optional<RadixText> r = radix_text(text);
+  if (!r) return std::nullopt;
+  RadixText longer = *r;
+  longer.digits += key;
+  const std::optional<std::string> bits = bits_of(longer);
+  return bits && within_largest(*bits);
+}
+
 TextPosition previous_cell(TextPosition at) {
   return at.column == 1 ? TextPosition{at.row - 1, screen::kTextColumns}
                         : TextPosition{at.row, at.column - 1};
@@ -137,6 +226,12 @@ class Session {
     require(!(target_ == 0.0f && std::signbit(target_)));
     const float magnitude = std::fabs(target_);
     require(magnitude == 0.0f || (magnitude >= 1.401298E-45f && magnitude <= 3.402823E+38f));
+    if (const std::optional<RadixText> r = radix_text(text_)) {
+      const std::optional<std::string> bits = bits_of(*r);
+      require(bits.has_value());
+      const float modelled = nearest_single(*bits);
+      require(std::memcmp(&target_, &modelled, sizeof target_) == 0);
+    }
     // One row end: a block at column 1 after printed cells means the row above is
     // already ended.
     const bool row_already_ended = block_.column == 1 && (!text_.empty() || prompt_length_ > 0);
@@ -172,13 +267,19 @@ class Session {
           text_.pop_back();
           expect_unchanged_ = false;
         }
-      } else if (screen::number_entry_accepts(text_, c)) {
-        text_ += c;
-        expect_unchanged_ = false;
+      } else {
+        const bool accepted = screen::number_entry_accepts(text_, c);
+        if (const std::optional<bool> modelled = radix_accepts(text_, c)) require(accepted == *modelled);
+        if (accepted) {
+          text_ += c;
+          expect_unchanged_ = false;
+        }
       }
     }
     // What the editor holds was built key by key under the rule, Backspace included.
-    for (std::size_t i = 0; i < text_.size(); ++i) {
+    // Long "&" texts are all leading zeros and digits the model has just passed, so the
+    // (quadratic) re-reading stops at the length decimal texts can reach.
+    for (std::size_t i = 0; i < std::min(text_.size(), kRereadLength); ++i) {
       require(screen::number_entry_accepts(std::string_view(text_).substr(0, i), text_[i]));
     }
     // After a passed check of the same kind the screen still equals the snapshot.
@@ -188,7 +289,8 @@ class Session {
   }
 
   // The block stands at the cursor, the text in the cells before it, the prompt's
-  // last character before that, and nothing after the block on its row.
+  // last character before that, and nothing after the block on its row. What scrolled
+  // off the top has no cell left: the block then stops at row 1, column 1.
   void check_echo(const screen::Framebuffer& fb) {
     block_ = headless_.screen().cursor();
     require(block_.row >= 1 && block_.row <= screen::kScrollRows);
@@ -200,11 +302,11 @@ class Session {
     }
     TextPosition at = block_;
     for (std::size_t i = text_.size(); i-- > 0;) {
+      if (at == TextPosition{1, 1}) return;
       at = previous_cell(at);
-      require(at.row >= 1);
       require(cell_shows(fb, at, static_cast<unsigned char>(text_[i])));
     }
-    if (prompt_length_ % screen::kTextColumns != 0) {
+    if (prompt_length_ % screen::kTextColumns != 0 && at != TextPosition{1, 1}) {
       require(at.column > 1 && cell_shows(fb, previous_cell(at), '?'));
     }
   }

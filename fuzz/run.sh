@@ -9,7 +9,7 @@ build="${root}/build-fuzz"
 
 CC=clang CXX=clang++ cmake -S "${root}" -B "${build}" \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCOLOUR_PATTERN_FUZZ=ON -DBUILD_TESTING=OFF >/dev/null
-cmake --build "${build}" --target number_entry_fuzz -j 8
+cmake --build "${build}" --target number_entry_fuzz -j 6
 
 work="$(mktemp -d)"
 trap 'rm -rf "${work}"' EXIT

@@ -285,6 +285,85 @@ TEST_F(InputNumber, EnterMovesToColumn1OfTheNextRowScrollingBelowRow29) {
   }
 }
 
+// Long entries, which leading zeros of the "&" forms allow: the echo wraps from column
+// 80 to the next row and scrolls below row 29, Backspace goes back across the wraps with
+// the block following, and Enter ends the row once.
+struct LongEntryCase {
+  const char* name;
+  TextPosition start;
+  const char* prompt;  // printed at `start` first
+  std::string typed;   // '\b' for Backspace
+  std::vector<std::pair<int, std::string>> rows;  // before Enter, the block as kBlock; rows not
+                                                  // listed are blank
+  TextPosition after;  // the cursor after Enter
+  float value;
+};
+
+std::string zeros(std::size_t n) { return std::string(n, '0'); }
+std::string backspaces(std::size_t n) { return std::string(n, '\b'); }
+std::string with_block(std::string text) { return text + screen_reading::kBlock; }
+
+TEST_F(InputNumber, LongEntriesWrapAndBackspaceFollowsThemBackAcrossTheWraps) {
+  constexpr const char* kCountPrompt = "How Many Colors = ? ";  // typing starts in column 21
+  const std::string block(1, screen_reading::kBlock);
+  const LongEntryCase cases[] = {
+      {"count prompt, 73 characters",
+       {1, 1}, kCountPrompt, "&H" + zeros(70) + "7",
+       {{1, kCountPrompt + ("&H" + zeros(58))}, {2, with_block(zeros(12) + "7")}},
+       {3, 1}, 7.0f},
+      {"back across the wrap, then to column 80 again",
+       {1, 1}, kCountPrompt, "&H" + zeros(70) + "7" + backspaces(14) + "5",
+       {{1, kCountPrompt + ("&H" + zeros(57) + "5")}, {2, block}},
+       {2, 1}, 5.0f},
+      {"back to column 80 of the first row",
+       {1, 1}, kCountPrompt, "&H" + zeros(70) + "7" + backspaces(14),
+       {{1, kCountPrompt + with_block("&H" + zeros(57))}},
+       {2, 1}, 0.0f},
+      {"filled to column 80: one row end",
+       {1, 1}, kCountPrompt, "&H" + zeros(57) + "1",
+       {{1, kCountPrompt + ("&H" + zeros(57) + "1")}, {2, block}},
+       {2, 1}, 1.0f},
+      {"three rows from row 29, scrolling",
+       {29, 1}, "? ", "&O" + zeros(200) + "17",
+       {{27, "? &O" + zeros(76)}, {28, zeros(80)}, {29, with_block(zeros(44) + "17")}},
+       {29, 1}, 15.0f},
+      {"back across two wraps after scrolling",
+       {29, 1}, "? ", "&O" + zeros(200) + "17" + backspaces(130),
+       {{27, with_block("? &O" + zeros(72))}},
+       {28, 1}, 0.0f},
+      // The start has scrolled away: Backspace stops the block at row 1, column 1.
+      {"longer than the screen, then all of it erased",
+       {1, 1}, "", "&H" + zeros(29 * 80) + "1" + backspaces(29 * 80 + 3 + 5) + "42",
+       {{1, with_block("42")}},
+       {2, 1}, 42.0f},
+  };
+  for (const LongEntryCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    s().set_screen_mode(screen::kVgaMode);
+    headless.locate(c.start);
+    s().print_text(c.prompt, false);
+    std::vector<Key> keys;
+    for (const char k : c.typed) keys.push_back(k == '\b' ? kBackspaceKey : Key::character(k));
+    keys.push_back(kEnterKey);
+    enter(keys, [&](std::size_t n) {
+      if (n != keys.size() - 1) return;
+      for (int row = 1; row <= screen::kTextRows; ++row) {
+        std::string expected;
+        for (const auto& [r, text] : c.rows) {
+          if (r == row) expected = text;
+        }
+        EXPECT_EQ(row_text(fb(), row), expected) << "row " << row;
+      }
+    });
+    EXPECT_EQ(value, c.value);
+    EXPECT_EQ(s().cursor(), c.after);
+    for (int row = 1; row <= screen::kTextRows; ++row) {
+      EXPECT_EQ(row_text(fb(), row).find(screen_reading::kBlock), std::string::npos)
+          << "the block is left on row " << row;
+    }
+  }
+}
+
 TEST_F(InputNumber, EnterOnRow29ScrollsTheEntryUp) {
   s().print_text("first", false);
   headless.locate({29, 1});

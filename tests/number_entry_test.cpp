@@ -35,12 +35,29 @@ constexpr KeyCase kKeyCases[] = {
     // Hexadecimal and octal after an ampersand.
     {"", '&', true}, {"&", 'H', true}, {"&", 'h', true}, {"&", 'O', true}, {"&", 'o', true},
     {"&H", 'F', true}, {"&HF", 'f', true}, {"&h", 'a', true}, {"&H", 'E', true},
-    {"&H", '0', true}, {"&HFFFFFFF", 'F', true}, {"&HFFFFFFFF", '0', false},
+    {"&H", '0', true}, {"&HFFFFFFF", 'F', true},
     {"&H", 'G', false}, {"&H", '.', false}, {"&H", '-', false},
     {"&O", '7', true}, {"&O1", '7', true}, {"&O", '8', false}, {"&o", '9', false},
     {"&O", 'A', false},
-    {"&O3777777777", '7', true}, {"&O4000000000", '0', false},
-    {"&O0000000000", '0', true}, {"&O00000000000", '0', false},
+    {"&O3777777777", '7', true}, {"&O0000000000", '0', true},
+    // Hexadecimal and octal digits are limited by the value alone, not by their count:
+    // past 32 bits and past 64 bits, up to the largest magnitude 3.402823E+38 exactly.
+    {"&H00000000", '1', true}, {"&HFFFFFFFF", '0', true}, {"&O4000000000", '0', true},
+    {"&O00000000000", '0', true}, {"&O37777777777", '7', true},
+    {"&HFFFFFFFFFFFFFFFF", 'F', true}, {"&H10000000000000000", '0', true},
+    {"&HFFFFFCB356C92111367458C70000000", '0', true},   // 3.402823E+38 itself
+    {"&HFFFFFCB356C92111367458C70000000", '1', false},  // one more
+    {"&HFFFFFCB356C92111367458C6FFFFFFF", 'F', true},
+    {"&HFFFFFCB356C92111367458C80000000", '0', false},
+    {"&HFFFFFF0000000000000000000000000", '0', false},  // the largest single: past the border
+    {"&H1000000000000000000000000000000", '0', true},   // 2^124
+    {"&H10000000000000000000000000000000", '0', false}, // 2^128
+    {"&H00000000000000000000000000000000", '1', true},
+    {"&O377777762632554444104233164261434000000000", '0', true},
+    {"&O377777762632554444104233164261434000000000", '1', false},
+    {"&O377777762632554444104233164261433777777777", '7', true},
+    {"&O100000000000000000000000000000000000000000", '0', true},  // 2^126
+    {"&O400000000000000000000000000000000000000000", '0', false}, // 2^128
     {"&", '1', false}, {"&", 'E', false}, {"&", '&', false}, {"&", '-', false},
     {"1", '&', false}, {"-", '&', false}, {"&H", '&', false}, {"&H1", 'H', false},
     // Dropped: space, comma, other characters.
@@ -133,6 +150,16 @@ const ValueCase kValueCases[] = {
     {"&HFF", 255.0f}, {"&hff", 255.0f}, {"&H0", 0.0f}, {"&H7FFFFFFF", 2147483648.0f},
     {"&HFFFFFFFF", 4294967296.0f}, {"&H1000001", 16777216.0f}, {"&H1000003", 16777220.0f},
     {"&O17", 15.0f}, {"&o777", 511.0f}, {"&O37777777777", 4294967296.0f},
+    // Past 32 and 64 bits: every bit counts, a 1 far below the kept 24 still rounds up.
+    {"&H000000001", 1.0f}, {"&O000000000017", 15.0f},
+    {"&HFFFFFFFF0", std::ldexp(1.0f, 36)},
+    {"&H10000010000000000000000000000000", std::ldexp(1.0f, 124)},   // the tie to even, down
+    {"&H10000030000000000000000000000000", std::ldexp(float(0x1000004), 100)},  // up
+    {"&H10000010000000000000000000000001", std::ldexp(float(0x1000002), 100)},
+    {"&O200000002000000000000000000000000000000001", std::ldexp(float(0x1000002), 100)},
+    {"&H1000000FFFFFFFFFFFFFFFFFFFFFFFFF", std::ldexp(1.0f, 124)},    // just below the half
+    {"&O1000000000000000000000000000000000000000000", std::ldexp(1.0f, 126)},
+    {"&HFFFFFCB356C92111367458C700000000", 3.402823e38f},
 };
 // clang-format on
 
@@ -163,9 +190,10 @@ TEST(NumberEntryValue, TextsTypedAtTheEdgesOfTheRangeStayInIt) {
       {"1.401298E-459", "1.401298E-45"},
       {"0.0000001E-999", "0.0000001E-9"},
       {"99999999999999999999999999999999999999999", "99999999999999999999999999999999999999"},
-      {"&O777777777777", "&O7777777777"},
-      {"&O3777777777777", "&O37777777777"},
-      {"&HFFFFFFFFF", "&HFFFFFFFF"},
+      {"&HFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF", "&HFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF"},
+      {"&HFFFFFCB356C92111367458C7000000009", "&HFFFFFCB356C92111367458C700000000"},
+      {"&o777777777777777777777777777777777777777777777", "&o777777777777777777777777777777777777777777"},
+      {"&O37777776263255444410423316426143400000000007", "&O3777777626325544441042331642614340000000000"},
   };
   for (const Typing& t : typings) {
     std::string text;
@@ -176,6 +204,32 @@ TEST(NumberEntryValue, TextsTypedAtTheEdgesOfTheRangeStayInIt) {
           << text << " -> " << magnitude;
     }
     EXPECT_EQ(text, t.kept);
+  }
+}
+
+// Leading zeros of the "&" forms count for nothing, however many there are; the
+// border stays where the value puts it.
+TEST(NumberEntryAccepts, AnyNumberOfLeadingZerosBeforeHexadecimalAndOctalDigits) {
+  struct ZerosCase {
+    std::string prefix;
+    std::string digits;  // typed after 1000 zeros, every one accepted
+    char then;           // dropped: one digit more passes 3.402823E+38
+    float value;
+  };
+  const ZerosCase cases[] = {
+      {"&H", "FFFFFCB356C92111367458C700000000", '0', 3.402823e38f},
+      {"&h", std::string(31, 'F'), 'F', std::ldexp(1.0f, 124)},
+      {"&O", "3777777626325544441042331642614340000000000", '0', 3.402823e38f},
+      {"&o", std::string(42, '7'), '7', std::ldexp(1.0f, 126)},
+  };
+  for (const ZerosCase& c : cases) {
+    std::string text = c.prefix;
+    for (const char k : std::string(1000, '0') + c.digits) {
+      ASSERT_TRUE(number_entry_accepts(text, k)) << "after " << text.size() << " characters";
+      text += k;
+    }
+    EXPECT_FALSE(number_entry_accepts(text, c.then)) << c.prefix << c.digits;
+    EXPECT_EQ(number_entry_value(text), c.value) << c.prefix << c.digits;
   }
 }
 

@@ -1,6 +1,8 @@
 #include "number_entry.hpp"
 
+#include <bit>
 #include <cmath>
+#include <compare>
 #include <cstdlib>
 #include <cstdint>
 #include <optional>
@@ -15,9 +17,6 @@ namespace {
 // significant decimal digits are all a single can tell apart.
 constexpr std::size_t kPointedMantissaDigits = 8;
 constexpr int kExponentDigits = 2;
-constexpr int kHexDigits = 8;
-constexpr int kOctalDigits = 11;
-constexpr std::uint64_t kRadixLimit = 0xFFFFFFFF;  // "&" forms are 32-bit unsigned
 
 // A decimal magnitude in scientific form: digits d1 d2 ... (no leading or trailing
 // zeros) standing for d1.d2... x 10^exponent. Ordered exactly, with no rounding.
@@ -35,6 +34,72 @@ struct Decimal {
 const Decimal kSmallest{-45, "1401298"};  // 1.401298E-45
 const Decimal kLargest{38, "3402823"};    // 3.402823E+38
 
+// An unsigned integer of up to 128 bits, exact: the "&" forms are whole numbers no
+// larger than 3.402823E+38, which lies just below 2^128, so every accepted hexadecimal
+// or octal text fits, however many digits (leading zeros included) it has.
+struct Wide {
+  std::uint64_t high = 0;
+  std::uint64_t low = 0;
+
+  friend constexpr auto operator<=>(const Wide&, const Wide&) = default;  // high word first
+};
+
+constexpr Wide shifted_left(Wide w, int bits) {  // 0 <= bits < 128, bits shifted out are lost
+  if (bits == 0) return w;
+  if (bits >= 64) return {w.low << (bits - 64), 0};
+  return {(w.high << bits) | (w.low >> (64 - bits)), w.low << bits};
+}
+
+constexpr Wide shifted_right(Wide w, int bits) {  // 0 <= bits < 128
+  if (bits == 0) return w;
+  if (bits >= 64) return {0, w.high >> (bits - 64)};
+  return {w.high >> bits, (w.low >> bits) | (w.high << (64 - bits))};
+}
+
+constexpr Wide times_ten(Wide w) {  // w * 8 + w * 2; callers stay below 2^128
+  const Wide eight = shifted_left(w, 3), two = shifted_left(w, 1);
+  Wide sum{eight.high + two.high, eight.low + two.low};
+  if (sum.low < eight.low) ++sum.high;
+  return sum;
+}
+
+constexpr int bit_width(Wide w) {
+  return w.high != 0 ? 64 + static_cast<int>(std::bit_width(w.high))
+                     : static_cast<int>(std::bit_width(w.low));
+}
+
+// 3.402823E+38 as the whole number it is, the same border decimal texts have.
+constexpr Wide kLargestWhole = [] {
+  Wide w{0, 3402823};
+  for (int i = 0; i < 32; ++i) w = times_ten(w);
+  return w;
+}();
+static_assert(bit_width(kLargestWhole) == 128, "the largest magnitude needs all 128 bits");
+
+// `w` followed by one more digit of `digit_bits` bits (3 octal, 4 hexadecimal), or
+// nullopt once the number would pass the largest magnitude.
+constexpr std::optional<Wide> append_digit(Wide w, int digit_bits, unsigned digit) {
+  if (bit_width(w) + digit_bits > 128) return std::nullopt;  // 2^128 or more: past the border
+  Wide next = shifted_left(w, digit_bits);
+  next.low |= digit;
+  if (kLargestWhole < next) return std::nullopt;
+  return next;
+}
+
+// The nearest single, halves to even. Every bit counts: a 1 far below the 24 kept bits
+// still tips a half upward, so no narrower type may stand in between.
+float nearest_single(Wide w) {
+  constexpr int kSignificandBits = 24;
+  const int dropped = bit_width(w) - kSignificandBits;
+  if (dropped <= 0) return static_cast<float>(w.low);  // exact
+  std::uint64_t significand = shifted_right(w, dropped).low;
+  const Wide below_half = shifted_right(w, dropped - 1);  // the kept bits and the half bit
+  const bool half = (below_half.low & 1) != 0;
+  const bool beyond_half = shifted_left(below_half, dropped - 1) != w;
+  if (half && (beyond_half || (significand & 1) != 0)) ++significand;  // 2^24 is still exact
+  return std::ldexp(static_cast<float>(significand), dropped);
+}
+
 // How far the text typed so far has got, read left to right one key at a time.
 struct Reading {
   enum class Form { decimal, ampersand, hex, octal };
@@ -49,8 +114,7 @@ struct Reading {
   bool exponent_negative = false;
   int exponent_digits = 0;
   int exponent = 0;  // without its sign
-  int radix_digits = 0;
-  std::uint64_t radix_value = 0;
+  Wide radix_value;  // of the hexadecimal or octal digits
 
   bool exponent_started() const { return exponent_sign || exponent_digits > 0; }
   int scale() const {  // power of ten the mantissa digits are multiplied by
@@ -79,14 +143,16 @@ std::optional<int> radix_digit(char c, int base) {
   return value;
 }
 
+// A hexadecimal or octal digit, taken while the whole number stays within a single's
+// range; leading zeros add nothing, so any number of them is fine.
 bool extend_radix(Reading& r, char key) {
   const bool hex = r.form == Reading::Form::hex;
   const std::optional<int> digit = radix_digit(key, hex ? 16 : 8);
-  if (!digit || r.radix_digits == (hex ? kHexDigits : kOctalDigits)) return false;
-  const std::uint64_t value = r.radix_value * (hex ? 16u : 8u) + static_cast<std::uint64_t>(*digit);
-  if (value > kRadixLimit) return false;
-  r.radix_value = value;
-  ++r.radix_digits;
+  if (!digit) return false;
+  const std::optional<Wide> value =
+      append_digit(r.radix_value, hex ? 4 : 3, static_cast<unsigned>(*digit));
+  if (!value) return false;
+  r.radix_value = *value;
   return true;
 }
 
@@ -185,7 +251,7 @@ float number_entry_value(std::string_view text) {
       return 0.0f;
     case Reading::Form::hex:
     case Reading::Form::octal:
-      return static_cast<float>(static_cast<std::uint32_t>(r.radix_value));
+      return nearest_single(r.radix_value);
     case Reading::Form::decimal:
       break;
   }

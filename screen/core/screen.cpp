@@ -86,10 +86,12 @@ void Screen::input_number(float& target) {
       text.pop_back();
       TextPosition at = console_.cursor();
       console_.invert_cell(at);
-      if (at.column == 1) {
-        at = {at.row - 1, kTextColumns};
-      } else {
+      // A long entry may have scrolled its start off the top: those characters have no
+      // cell left, so the block stays at row 1, column 1 while they are removed.
+      if (at.column > 1) {
         --at.column;
+      } else if (at.row > 1) {
+        at = {at.row - 1, kTextColumns};
       }
       console_.draw_cell(at, ' ');
       console_.locate(at);

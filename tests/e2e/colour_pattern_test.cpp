@@ -1,6 +1,10 @@
 // The colour pattern in the real window: the stripes and the bar for a typed count,
-// the end prompt and the exit, and the keys the cycle ignores.
+// a count long enough to wrap, the end prompt and the exit, and the keys the cycle ignores.
 #include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "expected_picture.hpp"
 #include "program_session.hpp"
@@ -40,6 +44,38 @@ INSTANTIATE_TEST_SUITE_P(Counts, Pattern,
                          [](const testing::TestParamInfo<PatternCase>& param) {
                            return std::string(param.param.name);
                          });
+
+// A count of 73 characters, leading zeros of a hexadecimal number: its echo wraps
+// from column 80 of the prompt row to row 2, Backspace takes the block back across the
+// wrap, and the count it stands for gives the pattern.
+TEST(LongCount, WrapsBacksOverTheWrapAndGivesItsPattern) {
+  ProgramSession session;
+  ASSERT_TRUE(session.wait_for_window());
+  constexpr std::string_view kPrompt = "How Many Colors = ? ";  // typing starts in column 21
+  const std::string zeros_to_column_80 = "&H" + std::string(58, '0');
+
+  session.type(zeros_to_column_80 + std::string(12, '0') + "7");
+  ExpectedPicture wrapped;
+  wrapped.text(1, 1, kPrompt).text(1, 21, zeros_to_column_80);
+  wrapped.text(2, 1, std::string(12, '0') + "7").block_cursor(2, 14);
+  ASSERT_TRUE(session.wait_until_window_matches(wrapped));
+
+  // 13 Backspaces leave row 1 full and the block at column 1 of row 2; one more takes it
+  // back to column 80 of row 1.
+  session.keys(std::vector<std::string>(13, "BackSpace"), 12);
+  ExpectedPicture full_row;
+  full_row.text(1, 1, kPrompt).text(1, 21, zeros_to_column_80).block_cursor(2, 1);
+  ASSERT_TRUE(session.wait_until_window_matches(full_row));
+  session.key("BackSpace");
+  ExpectedPicture back_on_row_1;
+  back_on_row_1.text(1, 1, kPrompt).text(1, 21, zeros_to_column_80.substr(0, 59)).block_cursor(1, 80);
+  ASSERT_TRUE(session.wait_until_window_matches(back_on_row_1));
+
+  session.type("7");
+  session.key("Return");
+  ASSERT_TRUE(session.wait_until_window_matches(auto_pattern(7.0f)));
+  EXPECT_TRUE(close_and_expect_exit_0(session));
+}
 
 // Keys other than w, W, q and Q are taken one per frame and change nothing. Followed
 // by "q" the end prompt shows over the unchanged pattern, so none of them began a manual
