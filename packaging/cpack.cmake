@@ -11,16 +11,15 @@ set(CPACK_SOURCE_GENERATOR "")
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-# The first line is the summary; the rest, indented by one space, the long description.
+# The long description; CPack puts the summary above it and indents it.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-"${CPACK_PACKAGE_DESCRIPTION_SUMMARY}
- colour_pattern asks how many colours to use (1 to 640), gives them the palette
- indices 1 to 15 in rotation, and fills a 640 x 480 window of 16 colours with a
- pattern in which consecutive pixels step through the colours, so that
- neighbouring pixels of different colours appear mixed. A bar below shows one
- box per colour. W lets you type a new count and every colour; Q ends it.")
+"colour_pattern asks how many colours to use (1 to 640), gives them the palette
+indices 1 to 15 in rotation, and fills a 640 x 480 window of 16 colours with a
+pattern in which consecutive pixels step through the colours, so that
+neighbouring pixels of different colours appear mixed. A bar below shows one
+box per colour. W lets you type a new count and every colour; Q ends it.")
 
 include(CPack)
