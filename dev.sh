@@ -2,7 +2,7 @@
 # One entry point for a fresh Debian 12 machine: installs what is missing, builds, and
 # then runs the program or the tests.
 #
-#   ./dev.sh run          build and start colour_pattern
+#   ./dev.sh run          build and start colour_pattern (installs only what that needs)
 #   ./dev.sh test [ARGS]  build and run every test (ARGS go to ctest, e.g. -R Frame)
 #   ./dev.sh sanitizers   every test again under ASan+UBSan, then under TSan
 #   ./dev.sh fuzz [SECS]  the number-entry fuzzer for SECS seconds (default 60)
@@ -12,45 +12,62 @@
 #                         127.0.0.1:8080 (or port N); or only build it; or run its unit tests under
 #                         node and its browser tests in headless Chromium; or measure
 #                         it; or remake docs/colour-pattern-web.png
+#   ./dev.sh package      the Debian package colour-pattern_<version>_<arch>.deb in build-package/
+#
+# JOBS=N limits the parallel build jobs (default: every core).
 set -euo pipefail
 cd "$(dirname "$0")"
 
-packages=(
-  g++ cmake make pkg-config gzip
-  libsdl2-dev libx11-dev libxtst-dev
+# What building and running the program needs; everything else comes with the command
+# that uses it.
+run_packages=(g++ cmake make gzip libsdl2-dev console-data)
+test_packages=(
+  "${run_packages[@]}"
+  libx11-dev libxtst-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  console-data
+  nlohmann-json3-dev
   xvfb xdotool
-  clang libclang-rt-14-dev
+)
+fuzz_packages=("${run_packages[@]}" clang libclang-rt-14-dev)
+package_packages=(
+  "${run_packages[@]}"
+  libpng-dev dpkg-dev file
+  lintian desktop-file-utils appstream
+  xvfb x11-utils xdotool man-db
 )
 
 # The web page's build and tests: the browser only for the tests.
 web_packages=(emscripten nodejs cmake make gzip console-data)
 web_test_packages=("${web_packages[@]}" chromium googletest)
 
-# install_missing [PACKAGE...]: the given packages, by default those of the desktop build.
+# install_missing PACKAGE...
 install_missing() {
-  local wanted=("$@") missing=()
-  [ ${#wanted[@]} -eq 0 ] && wanted=("${packages[@]}")
-  for p in "${wanted[@]}"; do
+  local missing=()
+  for p in "$@"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
   echo "Installing: ${missing[*]}"
   local sudo=()
   [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-  export DEBIAN_FRONTEND=noninteractive
   "${sudo[@]}" apt-get update -q
   "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
 }
 
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 
-# build DIR [cmake options...]
-build() {
+# configure DIR [cmake options...]
+configure() {
   local dir=$1
   shift
   cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DCOLOUR_PATTERN_WERROR=ON "$@"
+}
+
+# build DIR [cmake options...]: every target, the tests and benchmarks required.
+build() {
+  local dir=$1
+  shift
+  configure "$dir" -DCOLOUR_PATTERN_REQUIRE_TESTS=ON "$@"
   cmake --build "$dir" -j "$jobs"
 }
 
@@ -72,7 +89,7 @@ build_web() {
 # Chromium and puppeteer-core for the browser tests, the figures and the screenshot;
 # the expected screens come from the desktop build's picture code.
 prepare_browser_tests() {
-  install_missing "${packages[@]}" "${web_test_packages[@]}"
+  install_missing "${test_packages[@]}" "${web_test_packages[@]}"
   # A node from elsewhere brings its own npm, which Debian's npm package conflicts with.
   command -v npm >/dev/null || install_missing npm
   cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DCOLOUR_PATTERN_WERROR=ON
@@ -86,17 +103,18 @@ command=${1:-run}
 [ $# -gt 0 ] && shift
 case "$command" in
   run)
-    install_missing
-    build build
+    install_missing "${run_packages[@]}"
+    configure build -DCOLOUR_PATTERN_REQUIRE_TESTS=OFF
+    cmake --build build -j "$jobs" --target colour_pattern
     exec build/program/colour_pattern
     ;;
   test)
-    install_missing
+    install_missing "${test_packages[@]}"
     build build
     run_tests build "$@"
     ;;
   sanitizers)
-    install_missing
+    install_missing "${test_packages[@]}"
     # Any report fails the run: ASan and UBSan abort on the first, TSan exits non-zero.
     export ASAN_OPTIONS=abort_on_error=1:detect_leaks=1
     export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
@@ -108,12 +126,11 @@ case "$command" in
     run_tests build-tsan "$@"
     ;;
   fuzz)
-    install_missing
+    install_missing "${fuzz_packages[@]}"
     fuzz/run.sh "${1:-60}"
     ;;
   bench)
-    packages+=(nlohmann-json3-dev)  # measure_figures reads the benchmarks' JSON report with it
-    install_missing
+    install_missing "${test_packages[@]}"
     build build
     exec build/bench/measure_figures "$@"
     ;;
@@ -147,8 +164,20 @@ case "$command" in
         ;;
     esac
     ;;
+  package)
+    install_missing "${package_packages[@]}"
+    # Debian's hardening flags, as a Debian build of the package would use them.
+    export DEB_BUILD_MAINT_OPTIONS=hardening=+all
+    configure build-package -DBUILD_TESTING=OFF -DCOLOUR_PATTERN_REQUIRE_ICONS=ON \
+      "-DCMAKE_CXX_FLAGS=$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)" \
+      "-DCMAKE_EXE_LINKER_FLAGS=$(dpkg-buildflags --get LDFLAGS)"
+    cmake --build build-package -j "$jobs"
+    rm -f build-package/colour-pattern_*.deb
+    (cd build-package && cpack -G DEB)
+    ls build-package/colour-pattern_*.deb
+    ;;
   *)
-    echo "usage: $0 run | test [ctest args] | sanitizers | fuzz [seconds] | bench | web [serve|build|test|figures|screenshot]" >&2
+    echo "usage: $0 run | test [ctest args] | sanitizers | fuzz [seconds] | bench | package | web [serve|build|test|figures|screenshot]" >&2
     exit 2
     ;;
 esac

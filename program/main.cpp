@@ -1,7 +1,17 @@
 // colour_pattern: opens the window and runs the program on its own thread.
-#include "main_cycle.hpp"
-#include "desktop/window.hpp"
+#include <iostream>
+#include <string_view>
 
-int main() {
+#include "desktop/window.hpp"
+#include "main_cycle.hpp"
+#include "version.hpp"
+
+int main(int argc, char** argv) {
+  // "--version" is the one argument understood, for packaging and bug reports; the
+  // program has no other options, so anything else is ignored and it starts as usual.
+  if (argc > 1 && std::string_view(argv[1]) == "--version") {
+    std::cout << "colour_pattern " << colour_pattern::kVersion << '\n';
+    return 0;
+  }
   return screen::run_in_window([](screen::Screen& screen) { colour_pattern::run_program(screen); });
 }
