@@ -3,6 +3,7 @@
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -36,6 +37,9 @@ void DisplayQuirks::before_init() {
   // Process-wide and needs no connection: a display lost during SDL_Init ends with our
   // message as well.
   XSetIOErrorHandler(on_display_lost);
+  // A write to a display that has gone away must fail and reach that handler, not end
+  // the process by SIGPIPE before it can say why.
+  std::signal(SIGPIPE, SIG_IGN);
 }
 
 std::optional<std::string> DisplayQuirks::no_display_reason() {
