@@ -4,7 +4,7 @@
 #
 #   ./dev.sh run          build and start colour_pattern (installs only what that needs)
 #   ./dev.sh test [ARGS]  build and run every test (ARGS go to ctest, e.g. -R Frame)
-#   ./dev.sh sanitizers   every test again under ASan+UBSan, then under TSan
+#   ./dev.sh sanitizers   every test again under ASan+UBSan (clang), then under TSan (g++)
 #   ./dev.sh fuzz [SECS]  the number-entry fuzzer for SECS seconds (default 60)
 #   ./dev.sh bench        the benchmarks and the end-to-end speed figures
 #   ./dev.sh web [serve [--port N] | build | test | figures | screenshot]
@@ -114,13 +114,15 @@ case "$command" in
     run_tests build "$@"
     ;;
   sanitizers)
-    install_missing "${test_packages[@]}"
+    install_missing "${test_packages[@]}" clang libclang-rt-14-dev
     # Any report fails the run: ASan and UBSan abort on the first, TSan exits non-zero.
     export ASAN_OPTIONS=abort_on_error=1:detect_leaks=1
     export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
     export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/tsan.supp"
     export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
-    build build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCOLOUR_PATTERN_SANITIZE=address,undefined
+    # ASan+UBSan with clang, TSan with g++: every test builds and passes with both compilers.
+    build build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCOLOUR_PATTERN_SANITIZE=address,undefined \
+      -DCMAKE_CXX_COMPILER=clang++
     run_tests build-asan "$@"
     build build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCOLOUR_PATTERN_SANITIZE=thread
     run_tests build-tsan "$@"
