@@ -12,6 +12,7 @@
 #                         127.0.0.1:8080 (or port N); or only build it; or run its unit tests under
 #                         node and its browser tests in headless Chromium; or measure
 #                         it; or remake docs/colour-pattern-web.png
+#   ./dev.sh lint         clang-format and clang-tidy over every source
 #   ./dev.sh package      the Debian package colour-pattern_<version>_<arch>.deb in build-package/
 #
 # JOBS=N limits the parallel build jobs (default: every core).
@@ -166,6 +167,17 @@ case "$command" in
         ;;
     esac
     ;;
+  lint)
+    install_missing "${test_packages[@]}" clang-format clang-tidy
+    # Formatting: every source as .clang-format has it.
+    git ls-files '*.cpp' '*.hpp' | xargs clang-format --dry-run --Werror
+    # clang-tidy over every source of the desktop build, with its compile commands.
+    [ -f build/compile_commands.json ] || build build
+    sed -n 's|^ *"file": "\(.*\)",\{0,1\}$|\1|p' build/compile_commands.json |
+      grep "^$PWD/" | grep -v "^$PWD/build" | sort -u |
+      xargs -P "$jobs" -n 4 clang-tidy -p build --quiet 2>/dev/null
+    echo "lint: clean"
+    ;;
   package)
     install_missing "${package_packages[@]}"
     # Debian's hardening flags, as a Debian build of the package would use them.
@@ -179,7 +191,7 @@ case "$command" in
     ls build-package/colour-pattern_*.deb
     ;;
   *)
-    echo "usage: $0 run | test [ctest args] | sanitizers | fuzz [seconds] | bench | package | web [serve|build|test|figures|screenshot]" >&2
+    echo "usage: $0 run | test [ctest args] | sanitizers | fuzz [seconds] | bench | lint | package | web [serve|build|test|figures|screenshot]" >&2
     exit 2
     ;;
 esac
