@@ -2,7 +2,7 @@
 // the end prompt and the exit, and the keys the cycle ignores.
 #include <gtest/gtest.h>
 
-#include "expected_picture.hpp"
+#include "expected_screen.hpp"
 #include "program_session.hpp"
 #include "steps.hpp"
 
@@ -22,11 +22,11 @@ class Pattern : public WindowTest<PatternCase> {};
 
 TEST_P(Pattern, ShowsStripesAndBarThenEndsThroughTheEndPrompt) {
   const PatternCase& c = GetParam();
-  const ExpectedPicture pattern = auto_pattern(c.count);
+  const expected::Picture pattern = expected::auto_frame(c.count);
   ASSERT_TRUE(enter_count(session_, c.typed, c.count));
 
   session_.type(c.quit_key);
-  ASSERT_TRUE(session_.wait_until_window_matches(end_prompt_picture(pattern)));
+  ASSERT_TRUE(session_.wait_until_window_matches(expected::end_prompt(pattern)));
   EXPECT_TRUE(session_.program().running()) << "the end prompt must wait for a key";
   session_.key("space");
   EXPECT_TRUE(session_.wait_for_exit_code(0));
@@ -46,7 +46,7 @@ INSTANTIATE_TEST_SUITE_P(Counts, Pattern,
 // entry; followed by "w" the manual entry starts, so none of them ended the cycle.
 struct IgnoredKeysCase {
   const char* follow_up;
-  ExpectedPicture (*then_shows)(const ExpectedPicture& pattern);
+  expected::Picture (*then_shows)(const expected::Picture& pattern);
 };
 
 void PrintTo(const IgnoredKeysCase& c, std::ostream* os) { *os << "then " << c.follow_up; }
@@ -54,7 +54,7 @@ void PrintTo(const IgnoredKeysCase& c, std::ostream* os) { *os << "then " << c.f
 class IgnoredKeys : public WindowTest<IgnoredKeysCase> {};
 
 TEST_P(IgnoredKeys, ChangeNothingAndKeepTheCycleRunning) {
-  const ExpectedPicture pattern = auto_pattern(7.0f);
+  const expected::Picture pattern = expected::auto_frame(7.0f);
   ASSERT_TRUE(enter_count(session_, "7", 7.0f));
 
   session_.type("a5");
@@ -69,8 +69,8 @@ TEST_P(IgnoredKeys, ChangeNothingAndKeepTheCycleRunning) {
 
 INSTANTIATE_TEST_SUITE_P(
     FollowedBy, IgnoredKeys,
-    testing::Values(IgnoredKeysCase{"q", [](const ExpectedPicture& p) { return end_prompt_picture(p); }},
-                    IgnoredKeysCase{"w", [](const ExpectedPicture&) { return count_prompt_picture(); }}),
+    testing::Values(IgnoredKeysCase{"q", [](const expected::Picture& p) { return expected::end_prompt(p); }},
+                    IgnoredKeysCase{"w", [](const expected::Picture&) { return expected::count_prompt(); }}),
     [](const testing::TestParamInfo<IgnoredKeysCase>& param) { return std::string(param.param.follow_up); });
 
 }  // namespace
