@@ -6,6 +6,7 @@
 #include "headless/headless.hpp"
 #include "main_cycle.hpp"
 #include "reference_frame.hpp"
+#include "unshared_work.hpp"
 
 namespace {
 
@@ -104,12 +105,17 @@ TEST_P(FastFrame, LeavesExactlyThePixelsOfPlotByPlotDrawing) {
 
   HeadlessScreen fast;
   reference::LiteralFrames literal;
+  expected::Picture before;
   for (const float count : GetParam().counts) {
     SCOPED_TRACE(::testing::Message() << "count " << count);
     const auto previous = static_cast<screen::PaletteIndex>(static_cast<int>(count) % 16);
-    fast.screen().fill_box(0, 0, 639, 479, previous);
+    before.fill(0, 0, 639, 479, previous);
+    {
+      // Setting the scene; the frame itself is drawn under ThreadSanitizer's eyes.
+      const unshared::UnsharedWork unshared;
+      fast.screen().fill_box(0, 0, 639, 479, previous);
+    }
     colour_pattern::draw_frame(fast.screen(), table, count);
-    const expected::Picture before = expected::Picture().fill(0, 0, 639, 479, previous);
     ASSERT_EQ(expected::difference(literal.draw(table, count, before), fast.pixels()), "");
   }
 }

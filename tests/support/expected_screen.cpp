@@ -20,16 +20,23 @@ Picture::Picture() : pixels_(screen::kPixelCount, 0) {}
 
 Picture Picture::published(const screen::Framebuffer& fb) {
   Picture picture;
-  for (int w = 0; w < screen::Framebuffer::kWordCount; ++w) {
-    const std::uint64_t word = fb.published_word(w);
-    std::memcpy(&picture.pixels_[static_cast<std::size_t>(w) * sizeof word], &word, sizeof word);
-  }
+  picture.copy_published(fb);
   return picture;
 }
 
+Picture& Picture::copy_published(const screen::Framebuffer& fb) {
+  for (int w = 0; w < screen::Framebuffer::kWordCount; ++w) {
+    const std::uint64_t word = fb.published_word(w);
+    std::memcpy(&pixels_[static_cast<std::size_t>(w) * sizeof word], &word, sizeof word);
+  }
+  return *this;
+}
+
 Picture& Picture::fill(int x1, int y1, int x2, int y2, PaletteIndex colour) {
+  const int left = std::max(x1, 0), right = std::min(x2, kWidth - 1);
+  if (left > right) return *this;
   for (int y = std::max(y1, 0); y <= std::min(y2, kHeight - 1); ++y) {
-    for (int x = std::max(x1, 0); x <= std::min(x2, kWidth - 1); ++x) set(x, y, colour);
+    std::fill_n(&pixels_[screen::Framebuffer::index(left, y)], right - left + 1, colour);
   }
   return *this;
 }

@@ -21,6 +21,7 @@ class Picture {
   Picture();  // all black
   // What the screen shows now: its published pixels.
   static Picture published(const screen::Framebuffer& fb);
+  Picture& copy_published(const screen::Framebuffer& fb);
 
   PaletteIndex at(int x, int y) const { return pixels_[screen::Framebuffer::index(x, y)]; }
   void set(int x, int y, PaletteIndex colour) { pixels_[screen::Framebuffer::index(x, y)] = colour; }

@@ -20,12 +20,13 @@ void draw_frame_plot_by_plot(screen::Screen& screen, const colour_pattern::Colou
 // fill_box, handed back as the picture that screen then shows.
 class LiteralFrames {
  public:
-  // The frame for `table` and `colour_count` drawn over `before`.
-  expected::Picture draw(const colour_pattern::ColourTable& table, float colour_count,
-                         const expected::Picture& before);
+  // The frame for `table` and `colour_count` drawn over `before`; valid until the next draw.
+  const expected::Picture& draw(const colour_pattern::ColourTable& table, float colour_count,
+                                const expected::Picture& before);
 
  private:
   screen::HeadlessScreen headless_;
+  expected::Picture shown_;
 };
 
 }  // namespace reference
