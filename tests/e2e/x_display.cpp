@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "unshared_work.hpp"
+
 namespace e2e {
 namespace {
 
@@ -146,6 +148,9 @@ bool XConnection::supports_delete_window(::Window window) {
 std::optional<RgbImage> XConnection::capture(::Window window) {
   const std::optional<XWindowAttributes> attrs = attributes(window);
   if (!attrs || attrs->map_state != IsViewable) return std::nullopt;
+  // The image and its decoding are this thread's alone; under ThreadSanitizer, reading a
+  // whole window into memory it watches costs more than all the rest of a wait.
+  const unshared::UnsharedWork unshared;
   const std::unique_ptr<XImage, ImageDeleter> image(
       XGetImage(display_, window, 0, 0, static_cast<unsigned>(attrs->width),
                 static_cast<unsigned>(attrs->height), AllPlanes, ZPixmap));

@@ -8,6 +8,7 @@
 #include "core/text_console.hpp"
 #include "core/vga_font.hpp"
 #include "screen.hpp"
+#include "unshared_work.hpp"
 
 namespace expected {
 
@@ -190,6 +191,9 @@ std::string difference(const Picture& want, const XrgbView& window) {
                   window.height, kWidth, kHeight);
     return line;
   }
+  // Both pictures are the caller's own: ThreadSanitizer need not watch the comparison,
+  // which an end-to-end test repeats while it waits for the window.
+  const unshared::UnsharedWork unshared;
   return describe(want, "window", [&](int x, int y) {
     return window.pixels[static_cast<std::size_t>(y) * kWidth + static_cast<std::size_t>(x)];
   });
