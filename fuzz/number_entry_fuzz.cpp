@@ -20,12 +20,14 @@
 
 #include "headless/headless.hpp"
 #include "core/number_entry.hpp"
-#include "core/vga_font.hpp"
+#include "screen_reading.hpp"
 
 namespace {
 
 using screen::Key;
 using screen::TextPosition;
+using screen_reading::cell_is;
+using screen_reading::cell_shows;
 
 void require(bool ok) {
   if (!ok) __builtin_trap();
@@ -57,8 +59,7 @@ constexpr int kFirstRow = 27;  // close to the bottom: wraps and row ends soon s
 // Longer than any decimal text ("-" and 39 digits, "E+", two digits).
 constexpr std::size_t kRereadLength = 48;
 
-// The checks read the screen after every key, so they read whole published words:
-// a word holds 8 pixels, lowest byte leftmost, so one word is one pixel row of a cell.
+// The checks read the screen after every key, so they read whole published words.
 // Flattened, the reads are inlined here, away from the coverage hooks of the screen code.
 [[gnu::flatten]] void copy_published(const screen::Framebuffer& fb, std::vector<std::uint64_t>& out) {
   out.resize(screen::Framebuffer::kWordCount);
@@ -71,37 +72,6 @@ constexpr std::size_t kRereadLength = 48;
                                      const std::vector<std::uint64_t>& before) {
   for (int w = 0; w < screen::Framebuffer::kWordCount; ++w) {
     if (fb.published_word(w) != before[static_cast<std::size_t>(w)]) return false;
-  }
-  return true;
-}
-
-// The 8 pixels of a glyph row as a published word: bit set -> colour 15, else 0.
-constexpr std::uint64_t glyph_word(std::uint8_t bits) {
-  std::uint64_t word = 0;
-  for (int b = 0; b < screen::kCellWidth; ++b) {
-    if (bits & (0x80 >> b)) word |= std::uint64_t{15} << (8 * b);
-  }
-  return word;
-}
-
-int cell_word(TextPosition at, int pixel_row) {
-  const int x0 = (at.column - 1) * screen::kCellWidth;
-  const int y = (at.row - 1) * screen::kCellHeight + pixel_row;
-  return (y * screen::kWidth + x0) / screen::Framebuffer::kPixelsPerWord;
-}
-
-[[gnu::flatten]] bool cell_is(const screen::Framebuffer& fb, TextPosition at,
-                              screen::PaletteIndex colour) {
-  const std::uint64_t word = std::uint64_t{colour} * 0x0101010101010101u;
-  for (int r = 0; r < screen::kCellHeight; ++r) {
-    if (fb.published_word(cell_word(at, r)) != word) return false;
-  }
-  return true;
-}
-
-[[gnu::flatten]] bool cell_shows(const screen::Framebuffer& fb, TextPosition at, unsigned char c) {
-  for (int r = 0; r < screen::kCellHeight; ++r) {
-    if (fb.published_word(cell_word(at, r)) != glyph_word(screen::glyph_row(c, r))) return false;
   }
   return true;
 }

@@ -5,7 +5,6 @@
 #include <limits>
 
 #include "headless/headless.hpp"
-#include "screen_reading.hpp"
 
 namespace {
 

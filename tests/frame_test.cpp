@@ -1,11 +1,12 @@
 // One frame: the stripe pattern and the palette bar, pixel-exact.
 #include <gtest/gtest.h>
 
+#include "expected_screen.hpp"
 #include "frame.hpp"
-#include "reference_frame.hpp"
 #include "headless/headless.hpp"
 #include "main_cycle.hpp"
-#include "picture.hpp"
+#include "reference_frame.hpp"
+#include "unshared_work.hpp"
 
 namespace {
 
@@ -34,8 +35,7 @@ TEST_P(StartUpPicture, IsTheClosedFormPatternAndBar) {
   headless.type(GetParam().typed + "\r");
   const auto result = headless.run(colour_pattern::run_program, 1);
   ASSERT_EQ(result.polls, 1);
-  const auto want = picture::expected_frame(auto_table(GetParam().count), GetParam().count);
-  EXPECT_EQ(picture::difference(picture::published(headless.pixels()), want), "");
+  EXPECT_EQ(expected::difference(expected::auto_frame(GetParam().count), headless.pixels()), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -50,14 +50,13 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Frame, BarOfAFractionalCountLeavesTheRestOfItsRowsUntouched) {
   HeadlessScreen headless;
   headless.screen().fill_box(0, 0, 639, 479, 6);
-  const ColourTable table = auto_table(2.5f);
-  colour_pattern::draw_frame(headless.screen(), table, 2.5f);
-  // Two boxes 256 wide: 0..256 and 256..512; 513..639 keep what was there.
-  EXPECT_EQ(headless.pixel(256, 450), 2);
+  colour_pattern::draw_frame(headless.screen(), auto_table(2.5f), 2.5f);
+  // Two boxes 256 wide: 0..256 and 256..512; 513..639 keep what was there, and so does
+  // pixel row 0, which is never drawn.
   EXPECT_EQ(headless.pixel(512, 479), 2);
   EXPECT_EQ(headless.pixel(513, 401), 6);
-  EXPECT_EQ(headless.pixel(639, 479), 6);
-  EXPECT_EQ(headless.pixel(0, 0), 6);  // pixel row 0 is never drawn
+  const expected::Picture before = expected::Picture().fill(0, 0, 639, 479, 6);
+  EXPECT_EQ(expected::difference(expected::auto_frame(2.5f, before), headless.pixels()), "");
 }
 
 TEST(Frame, TableValuesAreDrawnRoundedHalvesToEven) {
@@ -76,28 +75,52 @@ TEST(Frame, TableValuesAreDrawnRoundedHalvesToEven) {
   }
 }
 
-TEST(Frame, FastDrawingLeavesExactlyThePixelsOfPlotByPlotDrawing) {
-  // Every whole count and some fractional ones, over a previous picture that differs,
-  // with table values that need rounding.
+// Every whole count and some fractional ones, in runs that ctest spreads over the cores.
+struct CountRun {
+  std::string name;
+  std::vector<float> counts;
+};
+
+void PrintTo(const CountRun& run, std::ostream* os) { *os << run.name; }
+
+std::vector<CountRun> count_runs() {
+  constexpr int kRunLength = 80;
+  std::vector<CountRun> runs;
+  for (int first = 1; first <= 640; first += kRunLength) {
+    const int last = first + kRunLength - 1;
+    CountRun run{"Counts" + std::to_string(first) + "To" + std::to_string(last), {}};
+    for (int n = first; n <= last; ++n) run.counts.push_back(static_cast<float>(n));
+    runs.push_back(std::move(run));
+  }
+  runs.push_back({"Fractional", {1.5f, 2.5f, 7.25f, 100.75f, 213.5f, 639.5f}});
+  return runs;
+}
+
+class FastFrame : public ::testing::TestWithParam<CountRun> {};
+
+TEST_P(FastFrame, LeavesExactlyThePixelsOfPlotByPlotDrawing) {
+  // Over a previous picture that differs, with table values that need rounding.
   ColourTable table{};
   for (std::size_t i = 1; i < table.size(); ++i) table[i] = static_cast<float>((i * 7) % 31) * 0.5f;
-  std::vector<float> counts;
-  for (int n = 1; n <= 640; ++n) counts.push_back(static_cast<float>(n));
-  for (float f : {1.5f, 2.5f, 7.25f, 100.75f, 213.5f, 639.5f}) counts.push_back(f);
 
-  HeadlessScreen fast, literal;
-  for (float count : counts) {
+  HeadlessScreen fast;
+  reference::LiteralFrames literal;
+  expected::Picture before;
+  for (const float count : GetParam().counts) {
     SCOPED_TRACE(::testing::Message() << "count " << count);
-    for (HeadlessScreen* h : {&fast, &literal}) {
-      h->screen().fill_box(0, 0, 639, 479, static_cast<float>(static_cast<int>(count) % 16));
+    const auto previous = static_cast<screen::PaletteIndex>(static_cast<int>(count) % 16);
+    before.fill(0, 0, 639, 479, previous);
+    {
+      // Setting the scene; the frame itself is drawn under ThreadSanitizer's eyes.
+      const unshared::UnsharedWork unshared;
+      fast.screen().fill_box(0, 0, 639, 479, previous);
     }
     colour_pattern::draw_frame(fast.screen(), table, count);
-    reference::draw_stripes_plot_by_plot(literal.screen(), table, count);
-    reference::draw_palette_bar_box_by_box(literal.screen(), table, count);
-    ASSERT_EQ(picture::difference(picture::published(fast.pixels()),
-                                  picture::published(literal.pixels())),
-              "");
+    ASSERT_EQ(expected::difference(literal.draw(table, count, before), fast.pixels()), "");
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Every, FastFrame, ::testing::ValuesIn(count_runs()),
+                         [](const ::testing::TestParamInfo<CountRun>& run) { return run.param.name; });
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "expected_screen.hpp"
 #include "headless/headless.hpp"
 #include "screen_reading.hpp"
 
@@ -15,6 +16,7 @@ namespace {
 using screen::HeadlessScreen;
 using screen::Key;
 using screen::TextPosition;
+using screen_reading::cell_is;
 using screen_reading::cell_shows;
 using screen_reading::row_text;
 
@@ -27,29 +29,9 @@ std::vector<Key> keys_of(std::string_view chars) {
   return keys;
 }
 
-// Every pixel of the cell is `colour`.
-bool cell_is(const screen::Framebuffer& fb, TextPosition at, screen::PaletteIndex colour) {
-  const int x0 = (at.column - 1) * screen::kCellWidth, y0 = (at.row - 1) * screen::kCellHeight;
-  for (int y = y0; y < y0 + screen::kCellHeight; ++y) {
-    for (int x = x0; x < x0 + screen::kCellWidth; ++x) {
-      if (fb.published_at(x, y) != colour) return false;
-    }
-  }
-  return true;
-}
-
 // The block cursor over a blank cell: all of it colour 15.
 bool is_block(const screen::Framebuffer& fb, TextPosition at) { return cell_is(fb, at, 15); }
 bool is_blank(const screen::Framebuffer& fb, TextPosition at) { return cell_is(fb, at, 0); }
-
-std::vector<screen::PaletteIndex> all_pixels(const screen::Framebuffer& fb) {
-  std::vector<screen::PaletteIndex> pixels;
-  pixels.reserve(screen::kPixelCount);
-  for (int y = 0; y < screen::kHeight; ++y) {
-    for (int x = 0; x < screen::kWidth; ++x) pixels.push_back(fb.published_at(x, y));
-  }
-  return pixels;
-}
 
 TextPosition next_cell(TextPosition at) {
   return at.column == screen::kTextColumns ? TextPosition{at.row + 1, 1}
@@ -75,18 +57,17 @@ class InputNumber : public ::testing::Test {
     if (seen) seen(handled);
   }
 
-  int pixels_changed_since(const std::vector<screen::PaletteIndex>& before) const {
-    const std::vector<screen::PaletteIndex> now = all_pixels(fb());
-    int changed = 0;
-    for (std::size_t i = 0; i < now.size(); ++i) changed += now[i] != before[i];
-    return changed;
+  // Empty when the screen still shows `before`.
+  std::string changes_since(const expected::Picture& before) const {
+    return expected::difference(before, fb());
   }
+  expected::Picture on_screen() const { return expected::Picture::published(fb()); }
 
   // True when `text` stands from `start` on, with the block cursor on the cell after it.
   bool shows_entry(TextPosition start, std::string_view text) const {
     TextPosition at = start;
     for (char c : text) {
-      if (!cell_shows(fb(), at.row, at.column, static_cast<unsigned char>(c))) return false;
+      if (!cell_shows(fb(), at, static_cast<unsigned char>(c))) return false;
       at = next_cell(at);
     }
     return is_block(fb(), at);
@@ -131,7 +112,7 @@ TEST_F(InputNumber, EchoesAcceptedKeysUnderTheBlockAndDropsTheRestWithoutAPixelC
   for (const Typed& t : typed) keys.push_back(t.key);
   keys.push_back(kEnterKey);
 
-  std::vector<screen::PaletteIndex> before;
+  expected::Picture before;
   enter(keys, [&](std::size_t n) {
     if (n == 0) {
       EXPECT_TRUE(shows_entry(start, "")) << "the block marks where typing starts";
@@ -140,10 +121,10 @@ TEST_F(InputNumber, EchoesAcceptedKeysUnderTheBlockAndDropsTheRestWithoutAPixelC
       const std::string previous = n >= 2 ? typed[n - 2].shown : "";
       EXPECT_TRUE(shows_entry(start, t.shown)) << "after key " << n << ": " << t.shown;
       if (previous == t.shown) {
-        EXPECT_EQ(pixels_changed_since(before), 0) << "dropped key " << n;
+        EXPECT_EQ(changes_since(before), "") << "dropped key " << n;
       }
     }
-    before = all_pixels(fb());
+    before = on_screen();
   });
   EXPECT_EQ(value, 1.5e-3f);
   EXPECT_EQ(row_text(fb(), 1), "? 1.5E-03");
@@ -172,13 +153,13 @@ TEST_F(InputNumber, BackspaceRemovesTheLastCharacterAndTheBlockStepsBack) {
 
 TEST_F(InputNumber, BackspaceOnEmptyTextChangesNothing) {
   s().print_text("? ", false);
-  std::vector<screen::PaletteIndex> at_start;
+  expected::Picture at_start;
   std::vector<Key> keys{kBackspaceKey, kBackspaceKey, Key::character('7'), kBackspaceKey,
                         kBackspaceKey, kEnterKey};
   enter(keys, [&](std::size_t n) {
-    if (n == 0) at_start = all_pixels(fb());
+    if (n == 0) at_start = on_screen();
     if (n == 1 || n == 2 || n == 4 || n == 5) {
-      EXPECT_EQ(pixels_changed_since(at_start), 0) << "after key " << n;
+      EXPECT_EQ(changes_since(at_start), "") << "after key " << n;
     }
   });
   EXPECT_EQ(value, 0.0f);
@@ -187,7 +168,7 @@ TEST_F(InputNumber, BackspaceOnEmptyTextChangesNothing) {
 TEST_F(InputNumber, EnterAloneStoresZeroAfterClearingTheTargetFirst) {
   s().fill_box(0, 0, 639, 479, 4);  // the block inverts what is there; Enter restores it
   s().print_text("? ", false);
-  const auto before = all_pixels(fb());
+  const expected::Picture before = on_screen();
   enter({kEnterKey}, [&](std::size_t n) {
     if (n == 0) {
       EXPECT_EQ(value, 0.0f) << "the target is cleared before any key";
@@ -196,7 +177,7 @@ TEST_F(InputNumber, EnterAloneStoresZeroAfterClearingTheTargetFirst) {
   });
   EXPECT_EQ(value, 0.0f);
   EXPECT_FALSE(std::signbit(value));
-  EXPECT_EQ(pixels_changed_since(before), 0);
+  EXPECT_EQ(changes_since(before), "");
   EXPECT_EQ(s().cursor(), (TextPosition{2, 1}));
 }
 
@@ -218,7 +199,7 @@ TEST_F(InputNumber, BackspaceGoesBackAcrossAWrappedRow) {
     enter(keys, [&](std::size_t n) {
       if (n == 4) {
         EXPECT_TRUE(shows_entry({top, 78}, "1234"));
-        EXPECT_TRUE(cell_shows(fb(), bottom, 1, '4'));
+        EXPECT_TRUE(cell_shows(fb(), {bottom, 1}, '4'));
       }
       if (n == 5) {
         EXPECT_TRUE(shows_entry({top, 78}, "123"));
@@ -280,7 +261,7 @@ TEST_F(InputNumber, EnterMovesToColumn1OfTheNextRowScrollingBelowRow29) {
     EXPECT_EQ(s().cursor().column, c.after.column);
     if (!shown.empty()) {
       const int column = c.start.column > screen::kTextColumns ? 1 : c.start.column;
-      EXPECT_TRUE(cell_shows(fb(), c.first_row, column, static_cast<unsigned char>(shown[0])));
+      EXPECT_TRUE(cell_shows(fb(), {c.first_row, column}, static_cast<unsigned char>(shown[0])));
     }
   }
 }

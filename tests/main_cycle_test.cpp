@@ -1,11 +1,10 @@
 // Start-up, the count prompt, the automatic colours and the redraw-and-poll cycle.
 #include <gtest/gtest.h>
 
-#include "frame.hpp"
-#include "headless/headless.hpp"
 #include "count_prompt.hpp"
+#include "expected_screen.hpp"
+#include "headless/headless.hpp"
 #include "main_cycle.hpp"
-#include "picture.hpp"
 #include "screen_reading.hpp"
 
 namespace {
@@ -40,7 +39,7 @@ TEST(CountPrompt, ShowsTheBlockCursorAfterThePrompt) {
   HeadlessScreen headless;
   headless.on_wait = [](HeadlessScreen& h) {
     EXPECT_EQ(row_text(h.pixels(), 1), "How Many Colors = ? \xdb");
-    EXPECT_TRUE(screen_reading::rows_are(h.pixels(), 16, 479, 0));
+    EXPECT_EQ(expected::difference(expected::count_prompt(), h.pixels()), "");
   };
   const auto result = headless.run(colour_pattern::run_program);
   EXPECT_TRUE(result.waiting_for_key);
@@ -101,8 +100,8 @@ TEST(MainCycle, QuitsOnLowerAndUpperQThroughTheEndPromptOverTheBar) {
     cycle.headless.on_wait = [&](HeadlessScreen& h) {
       prompted = true;
       EXPECT_EQ(row_text(h.pixels(), 30), "Press any key to continue");
-      EXPECT_EQ(h.pixel(300, 470), 0);  // row 30 is cleared beside the text
-      EXPECT_EQ(h.pixel(300, 450), 4);  // the bar shows above it: box 4 of 7
+      // Row 30 is cleared beside the text; the rest of the bar shows above it.
+      EXPECT_EQ(expected::difference(expected::end_prompt(expected::auto_frame(7)), h.pixels()), "");
       h.press(Key::extended(screen::key_code::kDown));
     };
     const auto result = cycle.run();
@@ -118,14 +117,14 @@ TEST(MainCycle, EveryOtherKeyCostsOneFrameAndChangesNothing) {
   const Key others[] = {Key::character('x'), Key::character('1'), Key::character('\r'),
                         Key::character(' '), Key::extended(screen::key_code::kUp),
                         Key::extended(screen::key_code::kF1), Key::character('\x1b')};
-  picture::Pixels first{};
+  expected::Picture first;
   cycle.headless.on_poll = [&](HeadlessScreen& h, int polls) {
     if (polls == 1) {
-      first = picture::published(h.pixels());
+      first = expected::Picture::published(h.pixels());
       for (const Key& k : others) h.press(k);
     }
     if (polls > 1) {
-      EXPECT_EQ(picture::difference(picture::published(h.pixels()), first), "");
+      EXPECT_EQ(expected::difference(first, h.pixels()), "");
     }
   };
   const auto result = cycle.run(20);

@@ -3,11 +3,10 @@
 
 #include <deque>
 
-#include "frame.hpp"
+#include "expected_screen.hpp"
 #include "headless/headless.hpp"
 #include "main_cycle.hpp"
 #include "manual_entry.hpp"
-#include "picture.hpp"
 #include "screen_reading.hpp"
 
 namespace {
@@ -157,19 +156,15 @@ TEST(ManualEntry, WInTheCycleEntersColoursAndTheNextFramesShowThem) {
   headless.on_poll = [](HeadlessScreen& h, int polls) {
     if (polls == 1) h.type("w3\r4\r12\r14\r");
   };
-  picture::Pixels after{};
+  std::string after = "no third frame";
   headless.on_poll = [&, type_ahead = headless.on_poll](HeadlessScreen& h, int polls) {
     type_ahead(h, polls);
-    if (polls == 3) after = picture::published(h.pixels());
+    const std::vector<screen::PaletteIndex> typed = {4, 12, 14};  // red, light red, yellow
+    if (polls == 3) after = expected::difference(expected::frame(typed, 3), h.pixels());
   };
   const auto result = headless.run(colour_pattern::run_program, 3);
   EXPECT_EQ(result.polls, 3);  // the cycle went on after the entry
-  colour_pattern::ColourTable table{};
-  table[1] = 4;
-  table[2] = 12;
-  table[3] = 14;
-  for (int i = 4; i <= 7; ++i) table[static_cast<std::size_t>(i)] = static_cast<float>(i);
-  EXPECT_EQ(picture::difference(after, picture::expected_frame(table, 3)), "");
+  EXPECT_EQ(after, "");
 }
 
 TEST(ManualEntry, FractionalValuesStayUnroundedAndAreDrawnHalvesToEven) {

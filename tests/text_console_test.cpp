@@ -144,7 +144,7 @@ TEST_F(Text, EndProgramPromptsOnRow30DiscardsQueuedKeysAndExitsZero) {
     prompted = true;
     EXPECT_EQ(h.screen().keys().size(), 0u);
     EXPECT_EQ(row_text(h.pixels(), 30), "Press any key to continue");
-    EXPECT_TRUE(screen_reading::cell_shows(h.pixels(), 30, 26, ' '));
+    EXPECT_TRUE(screen_reading::cell_shows(h.pixels(), {30, 26}, ' '));
     EXPECT_EQ(h.pixel(639, 470), 0);  // row 30 cleared, not only under the text
     EXPECT_EQ(h.pixel(639, 463), 2);  // the bar above row 30 stays
     EXPECT_EQ(row_text(h.pixels(), 1), "ab");

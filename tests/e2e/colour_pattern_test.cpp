@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "expected_picture.hpp"
+#include "expected_screen.hpp"
 #include "program_session.hpp"
 #include "steps.hpp"
 
@@ -26,11 +26,11 @@ class Pattern : public WindowTest<PatternCase> {};
 
 TEST_P(Pattern, ShowsStripesAndBarThenEndsThroughTheEndPrompt) {
   const PatternCase& c = GetParam();
-  const ExpectedPicture pattern = auto_pattern(c.count);
+  const expected::Picture pattern = expected::auto_frame(c.count);
   ASSERT_TRUE(enter_count(session_, c.typed, c.count));
 
   session_.type(c.quit_key);
-  ASSERT_TRUE(session_.wait_until_window_matches(end_prompt_picture(pattern)));
+  ASSERT_TRUE(session_.wait_until_window_matches(expected::end_prompt(pattern)));
   EXPECT_TRUE(session_.program().running()) << "the end prompt must wait for a key";
   session_.key("space");
   EXPECT_TRUE(session_.wait_for_exit_code(0));
@@ -55,7 +55,7 @@ TEST(LongCount, WrapsBacksOverTheWrapAndGivesItsPattern) {
   const std::string zeros_to_column_80 = "&H" + std::string(58, '0');
 
   session.type(zeros_to_column_80 + std::string(12, '0') + "7");
-  ExpectedPicture wrapped;
+  expected::Picture wrapped;
   wrapped.text(1, 1, kPrompt).text(1, 21, zeros_to_column_80);
   wrapped.text(2, 1, std::string(12, '0') + "7").block_cursor(2, 14);
   ASSERT_TRUE(session.wait_until_window_matches(wrapped));
@@ -63,17 +63,17 @@ TEST(LongCount, WrapsBacksOverTheWrapAndGivesItsPattern) {
   // 13 Backspaces leave row 1 full and the block at column 1 of row 2; one more takes it
   // back to column 80 of row 1.
   session.keys(std::vector<std::string>(13, "BackSpace"), 12);
-  ExpectedPicture full_row;
+  expected::Picture full_row;
   full_row.text(1, 1, kPrompt).text(1, 21, zeros_to_column_80).block_cursor(2, 1);
   ASSERT_TRUE(session.wait_until_window_matches(full_row));
   session.key("BackSpace");
-  ExpectedPicture back_on_row_1;
+  expected::Picture back_on_row_1;
   back_on_row_1.text(1, 1, kPrompt).text(1, 21, zeros_to_column_80.substr(0, 59)).block_cursor(1, 80);
   ASSERT_TRUE(session.wait_until_window_matches(back_on_row_1));
 
   session.type("7");
   session.key("Return");
-  ASSERT_TRUE(session.wait_until_window_matches(auto_pattern(7.0f)));
+  ASSERT_TRUE(session.wait_until_window_matches(expected::auto_frame(7.0f)));
   EXPECT_TRUE(close_and_expect_exit_0(session));
 }
 
@@ -82,7 +82,7 @@ TEST(LongCount, WrapsBacksOverTheWrapAndGivesItsPattern) {
 // entry; followed by "w" the manual entry starts, so none of them ended the cycle.
 struct IgnoredKeysCase {
   const char* follow_up;
-  ExpectedPicture (*then_shows)(const ExpectedPicture& pattern);
+  expected::Picture (*then_shows)(const expected::Picture& pattern);
 };
 
 void PrintTo(const IgnoredKeysCase& c, std::ostream* os) { *os << "then " << c.follow_up; }
@@ -90,7 +90,7 @@ void PrintTo(const IgnoredKeysCase& c, std::ostream* os) { *os << "then " << c.f
 class IgnoredKeys : public WindowTest<IgnoredKeysCase> {};
 
 TEST_P(IgnoredKeys, ChangeNothingAndKeepTheCycleRunning) {
-  const ExpectedPicture pattern = auto_pattern(7.0f);
+  const expected::Picture pattern = expected::auto_frame(7.0f);
   ASSERT_TRUE(enter_count(session_, "7", 7.0f));
 
   session_.type("a5");
@@ -105,8 +105,8 @@ TEST_P(IgnoredKeys, ChangeNothingAndKeepTheCycleRunning) {
 
 INSTANTIATE_TEST_SUITE_P(
     FollowedBy, IgnoredKeys,
-    testing::Values(IgnoredKeysCase{"q", [](const ExpectedPicture& p) { return end_prompt_picture(p); }},
-                    IgnoredKeysCase{"w", [](const ExpectedPicture&) { return count_prompt_picture(); }}),
+    testing::Values(IgnoredKeysCase{"q", [](const expected::Picture& p) { return expected::end_prompt(p); }},
+                    IgnoredKeysCase{"w", [](const expected::Picture&) { return expected::count_prompt(); }}),
     [](const testing::TestParamInfo<IgnoredKeysCase>& param) { return std::string(param.param.follow_up); });
 
 }  // namespace

@@ -9,7 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "expected_picture.hpp"
+#include "expected_screen.hpp"
+#include "program_session.hpp"
 #include "screen.hpp"
 #include "x_display.hpp"
 #include "xvfb.hpp"
@@ -53,22 +54,22 @@ class PaintedWindow : public testing::Test {
   Xvfb xvfb_;
   XConnection x_{xvfb_.display()};
   ::Window window_ = 0;
-  ExpectedPicture painted_;
+  expected::Picture painted_;
 };
 
 TEST_F(PaintedWindow, CaptureReadsEveryPaletteColourExactly) {
   const std::optional<RgbImage> shown = x_.capture(window_);
   ASSERT_TRUE(shown);
-  EXPECT_EQ(describe_difference(painted_, *shown), "");
+  EXPECT_EQ(window_difference(painted_, *shown), "");
 }
 
 TEST_F(PaintedWindow, DifferenceNamesTheWrongPixels) {
-  ExpectedPicture wrong = painted_;
+  expected::Picture wrong = painted_;
   wrong.set(5, 7, static_cast<screen::PaletteIndex>((painted_.at(5, 7) + 1) % 16));
   wrong.fill(600, 470, 601, 470, 15);
   const std::optional<RgbImage> shown = x_.capture(window_);
   ASSERT_TRUE(shown);
-  const std::string difference = describe_difference(wrong, *shown);
+  const std::string difference = window_difference(wrong, *shown);
   EXPECT_NE(difference.find("3 pixels differ, within columns 5..601, rows 7..470"), std::string::npos)
       << difference;
   EXPECT_NE(difference.find("(5, 7): want index 1 (0000AA), window shows 000000 (index 0)"),

@@ -1,7 +1,7 @@
 // The manual colour entry in the real window: its prompts, then the typed colours.
 #include <gtest/gtest.h>
 
-#include "expected_picture.hpp"
+#include "expected_screen.hpp"
 #include "program_session.hpp"
 #include "steps.hpp"
 
@@ -18,7 +18,7 @@ TEST(ManualEntry, TypedColoursReplaceTheAutomaticOnes) {
   session.type("w3", 0);
   session.key("Return");
   // The label of colour 1 is 11 characters, so typing starts in column 14.
-  ExpectedPicture first_colour;
+  expected::Picture first_colour;
   first_colour.text(1, 1, "How Many Colors = ? 3").text(2, 1, "Color 1    ? ").block_cursor(2, 14);
   ASSERT_TRUE(session.wait_until_window_matches(first_colour));
 
@@ -27,11 +27,11 @@ TEST(ManualEntry, TypedColoursReplaceTheAutomaticOnes) {
     session.key("Return");
   }
   const std::vector<screen::PaletteIndex> typed = {4, 12, 14};  // red, light red, yellow
-  ASSERT_TRUE(session.wait_until_window_matches(pattern_picture(typed, 3.0f)));
+  ASSERT_TRUE(session.wait_until_window_matches(expected::frame(typed, 3.0f)));
   EXPECT_TRUE(session.program().running());
 
   session.type("q");
-  ASSERT_TRUE(session.wait_until_window_matches(end_prompt_picture(pattern_picture(typed, 3.0f))));
+  ASSERT_TRUE(session.wait_until_window_matches(expected::end_prompt(expected::frame(typed, 3.0f))));
   session.type("x");
   EXPECT_TRUE(session.wait_for_exit_code(0));
 }

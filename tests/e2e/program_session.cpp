@@ -111,13 +111,13 @@ void ProgramSession::xdotool(std::vector<std::string> arguments) {
   }
 }
 
-testing::AssertionResult ProgramSession::wait_until_window_matches(const ExpectedPicture& expected,
+testing::AssertionResult ProgramSession::wait_until_window_matches(const expected::Picture& want,
                                                                    std::chrono::milliseconds hang_guard) {
   const auto deadline = std::chrono::steady_clock::now() + hang_guard;
   std::string difference = "the window could not be read";
   for (;;) {
     if (const std::optional<RgbImage> shown = x_->capture(window_)) {
-      difference = describe_difference(expected, *shown);
+      difference = window_difference(want, *shown);
       if (difference.empty()) return testing::AssertionSuccess();
     }
     if (std::chrono::steady_clock::now() >= deadline) break;

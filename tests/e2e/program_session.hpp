@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "child_process.hpp"
-#include "expected_picture.hpp"
+#include "expected_screen.hpp"
 #include "x_display.hpp"
 #include "xvfb.hpp"
 
@@ -41,6 +41,12 @@ class Program {
   std::unique_ptr<ChildProcess> process_;
 };
 
+// Empty when the window shows exactly `want`; otherwise a readable account of the
+// difference: the number of wrong pixels, their bounding box and the first few.
+inline std::string window_difference(const expected::Picture& want, const RgbImage& window) {
+  return expected::difference(want, expected::XrgbView{window.width, window.height, window.pixels});
+}
+
 class ProgramSession {
  public:
   ProgramSession();  // a private server and the program on it
@@ -68,7 +74,7 @@ class ProgramSession {
 
   // Polls the window until it shows exactly `expected`; the window refreshes on its
   // own schedule, so this waits rather than reading once.
-  testing::AssertionResult wait_until_window_matches(const ExpectedPicture& expected,
+  testing::AssertionResult wait_until_window_matches(const expected::Picture& want,
                                                      std::chrono::milliseconds hang_guard = 5s);
 
   // The close button.

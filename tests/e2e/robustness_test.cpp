@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "expected_picture.hpp"
+#include "expected_screen.hpp"
 #include "program_session.hpp"
 #include "steps.hpp"
 
@@ -104,7 +104,7 @@ void type_storm(ProgramSession& session, const std::vector<std::string>& storm) 
 // may still be full for a few frames, and a key typed into a full queue is lost by
 // design; a key lost every time is a fault.
 testing::AssertionResult press_until_shown(ProgramSession& session, const char* keysym,
-                                           const ExpectedPicture& expected) {
+                                           const expected::Picture& expected) {
   constexpr int kAttempts = 3;
   testing::AssertionResult shown = testing::AssertionFailure();
   for (int attempt = 0; attempt < kAttempts && !shown; ++attempt) {
@@ -116,7 +116,7 @@ testing::AssertionResult press_until_shown(ProgramSession& session, const char* 
 
 // Erases what a storm left in a number entry. BackSpace on an empty entry is dropped,
 // so a surplus does no harm; the text a storm can leave is far shorter than this.
-testing::AssertionResult clear_entry(ProgramSession& session, const ExpectedPicture& cleared) {
+testing::AssertionResult clear_entry(ProgramSession& session, const expected::Picture& cleared) {
   constexpr int kAttempts = 3, kBackSpaces = 64, kDelayMs = 2;
   testing::AssertionResult shown = testing::AssertionFailure();
   for (int attempt = 0; attempt < kAttempts && !shown; ++attempt) {
@@ -128,7 +128,7 @@ testing::AssertionResult clear_entry(ProgramSession& session, const ExpectedPict
 
 // Types a value at a number prompt and checks its echo before Enter.
 testing::AssertionResult answer(ProgramSession& session, std::string_view typed,
-                                const ExpectedPicture& echoed) {
+                                const expected::Picture& echoed) {
   session.type(typed);
   if (auto shown = session.wait_until_window_matches(echoed); !shown) return shown;
   session.key("Return");
@@ -139,10 +139,10 @@ testing::AssertionResult answer(ProgramSession& session, std::string_view typed,
 constexpr std::array<screen::PaletteIndex, 2> kTypedColours = {4, 12};  // red, light red
 
 testing::AssertionResult type_two_colours(ProgramSession& session) {
-  if (auto shown = answer(session, "4", first_value_prompt_picture("2", "4")); !shown) return shown;
+  if (auto shown = answer(session, "4", expected::first_value_prompt("2", "4")); !shown) return shown;
   session.type("12");
   session.key("Return");
-  return session.wait_until_window_matches(pattern_picture(kTypedColours, 2.0f));
+  return session.wait_until_window_matches(expected::frame(kTypedColours, 2.0f));
 }
 
 struct StormCase {
@@ -151,7 +151,7 @@ struct StormCase {
   StormFor keys;
   testing::AssertionResult (*reach)(ProgramSession& session);
   // A known key sequence after the storm, ending in the cycle; `shown` gets its picture.
-  testing::AssertionResult (*recover)(ProgramSession& session, ExpectedPicture& shown);
+  testing::AssertionResult (*recover)(ProgramSession& session, expected::Picture& shown);
 };
 
 void PrintTo(const StormCase& c, std::ostream* os) { *os << c.state << ", seed " << c.seed; }
@@ -159,39 +159,39 @@ void PrintTo(const StormCase& c, std::ostream* os) { *os << c.state << ", seed "
 testing::AssertionResult reach_value_prompt(ProgramSession& s) {
   if (auto shown = enter_count(s, "7", 7.0f); !shown) return shown;
   s.type("w");
-  if (auto shown = s.wait_until_window_matches(count_prompt_picture()); !shown) return shown;
+  if (auto shown = s.wait_until_window_matches(expected::count_prompt()); !shown) return shown;
   s.type("2");
   s.key("Return");
-  return s.wait_until_window_matches(first_value_prompt_picture("2"));
+  return s.wait_until_window_matches(expected::first_value_prompt("2"));
 }
 
 constexpr StormCase kStormCases[] = {
     {"CountPrompt", 1001, StormFor::number_prompt,
-     [](ProgramSession& s) { return s.wait_until_window_matches(count_prompt_picture()); },
-     [](ProgramSession& s, ExpectedPicture& shown) {
-       if (auto cleared = clear_entry(s, count_prompt_picture()); !cleared) return cleared;
-       if (auto typed = answer(s, "7", count_prompt_picture("7")); !typed) return typed;
-       shown = auto_pattern(7.0f);
+     [](ProgramSession& s) { return s.wait_until_window_matches(expected::count_prompt()); },
+     [](ProgramSession& s, expected::Picture& shown) {
+       if (auto cleared = clear_entry(s, expected::count_prompt()); !cleared) return cleared;
+       if (auto typed = answer(s, "7", expected::count_prompt("7")); !typed) return typed;
+       shown = expected::auto_frame(7.0f);
        return s.wait_until_window_matches(shown);
      }},
     // Drawing without pause, one key taken per frame: the storm only costs frames.
     {"Cycle", 2002, StormFor::cycle, [](ProgramSession& s) { return enter_count(s, "7", 7.0f); },
-     [](ProgramSession& s, ExpectedPicture& shown) {
-       shown = auto_pattern(7.0f);
+     [](ProgramSession& s, expected::Picture& shown) {
+       shown = expected::auto_frame(7.0f);
        return s.wait_until_window_matches(shown);
      }},
     // The same storm, then "W": after it the cycle still starts a manual entry.
     {"CycleThenW", 2002, StormFor::cycle, [](ProgramSession& s) { return enter_count(s, "7", 7.0f); },
-     [](ProgramSession& s, ExpectedPicture& shown) {
-       if (auto entry = press_until_shown(s, "W", count_prompt_picture()); !entry) return entry;
-       if (auto typed = answer(s, "2", count_prompt_picture("2")); !typed) return typed;
-       shown = pattern_picture(kTypedColours, 2.0f);
+     [](ProgramSession& s, expected::Picture& shown) {
+       if (auto entry = press_until_shown(s, "W", expected::count_prompt()); !entry) return entry;
+       if (auto typed = answer(s, "2", expected::count_prompt("2")); !typed) return typed;
+       shown = expected::frame(kTypedColours, 2.0f);
        return type_two_colours(s);
      }},
     {"ValuePrompt", 3003, StormFor::number_prompt, reach_value_prompt,
-     [](ProgramSession& s, ExpectedPicture& shown) {
-       if (auto cleared = clear_entry(s, first_value_prompt_picture("2")); !cleared) return cleared;
-       shown = pattern_picture(kTypedColours, 2.0f);
+     [](ProgramSession& s, expected::Picture& shown) {
+       if (auto cleared = clear_entry(s, expected::first_value_prompt("2")); !cleared) return cleared;
+       shown = expected::frame(kTypedColours, 2.0f);
        return type_two_colours(s);
      }},
 };
@@ -205,9 +205,9 @@ TEST_P(KeyStorm, LeavesTheProgramAliveAndResponsive) {
   type_storm(session_, key_storm(c.keys, c.seed));
   ASSERT_TRUE(session_.program().running()) << session_.program().stderr_text();
 
-  ExpectedPicture shown;
+  expected::Picture shown;
   ASSERT_TRUE(c.recover(session_, shown));
-  ASSERT_TRUE(press_until_shown(session_, "q", end_prompt_picture(shown)));
+  ASSERT_TRUE(press_until_shown(session_, "q", expected::end_prompt(shown)));
   session_.key("space");
   EXPECT_TRUE(session_.wait_for_exit_code(0));
 }
@@ -231,7 +231,7 @@ std::optional<int> ones_kept_before_marker(ProgramSession& session) {
     while (std::chrono::steady_clock::now() < deadline) {
       if (const std::optional<RgbImage> window = session.x().capture(session.window())) {
         for (int n = 1; n <= kOnes; ++n) {
-          if (describe_difference(count_prompt_picture(std::string(n, '1') + "e"), *window).empty()) return n;
+          if (window_difference(expected::count_prompt(std::string(n, '1') + "e"), *window).empty()) return n;
         }
       }
     }
@@ -268,10 +268,10 @@ TEST(TypedAhead, AFrozenProgramKeepsAQueueFullOfTheKeysTypedMeanwhile) {
     fewest = std::min(fewest, *kept);
 
     // Back to the cycle, one blue colour, for the next round.
-    ASSERT_TRUE(clear_entry(session, count_prompt_picture()));
-    ASSERT_TRUE(answer(session, "1", count_prompt_picture("1")));
-    ASSERT_TRUE(answer(session, "1", first_value_prompt_picture("1", "1")));
-    ASSERT_TRUE(session.wait_until_window_matches(pattern_picture(blue, 1.0f)));
+    ASSERT_TRUE(clear_entry(session, expected::count_prompt()));
+    ASSERT_TRUE(answer(session, "1", expected::count_prompt("1")));
+    ASSERT_TRUE(answer(session, "1", expected::first_value_prompt("1", "1")));
+    ASSERT_TRUE(session.wait_until_window_matches(expected::frame(blue, 1.0f)));
   }
   EXPECT_LE(fewest, kQueue) << "in every round the queue kept more keys than it holds";
   EXPECT_TRUE(close_and_expect_exit_0(session));
@@ -285,7 +285,7 @@ struct ModifierCase {
   const char* name;
   testing::AssertionResult (*reach)(ProgramSession& session);
   std::vector<std::string> keys;  // typed in one batch
-  ExpectedPicture (*then_shows)();
+  expected::Picture (*then_shows)();
 };
 
 void PrintTo(const ModifierCase& c, std::ostream* os) { *os << c.name; }
@@ -309,11 +309,11 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         // Ctrl+A and Ctrl+B are dropped by the entry, so is the letter m: "12" remains.
         ModifierCase{"CtrlAtTheCountPrompt",
-                     [](ProgramSession& s) { return s.wait_until_window_matches(count_prompt_picture()); },
-                     {"1", "ctrl+a", "m", "ctrl+b", "2"}, [] { return count_prompt_picture("12"); }},
+                     [](ProgramSession& s) { return s.wait_until_window_matches(expected::count_prompt()); },
+                     {"1", "ctrl+a", "m", "ctrl+b", "2"}, [] { return expected::count_prompt("12"); }},
         // Alt+A and Alt+B only cost frames; q ends the cycle.
         ModifierCase{"AltInTheCycle", [](ProgramSession& s) { return enter_count(s, "7", 7.0f); },
-                     {"alt+a", "q", "alt+b"}, [] { return end_prompt_picture(auto_pattern(7.0f)); }}),
+                     {"alt+a", "q", "alt+b"}, [] { return expected::end_prompt(expected::auto_frame(7.0f)); }}),
     [](const testing::TestParamInfo<ModifierCase>& param) { return std::string(param.param.name); });
 
 // ---- The close button from the first moment -----------------------------------------
@@ -353,7 +353,7 @@ INSTANTIATE_TEST_SUITE_P(
     InState, LostDisplay,
     testing::Values(StateCase{"CountPrompt",
                                     [](ProgramSession& s) {
-                                      return s.wait_until_window_matches(count_prompt_picture());
+                                      return s.wait_until_window_matches(expected::count_prompt());
                                     }},
                     StateCase{"Cycle", [](ProgramSession& s) { return enter_count(s, "7", 7.0f); }}),
     state_name);

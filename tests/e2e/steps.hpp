@@ -3,11 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cmath>
 #include <string>
 #include <string_view>
 
-#include "expected_picture.hpp"
+#include "expected_screen.hpp"
 #include "program_session.hpp"
 
 namespace e2e {
@@ -29,16 +28,11 @@ struct StateCase {
 inline void PrintTo(const StateCase& c, std::ostream* os) { *os << c.state; }
 inline std::string state_name(const testing::TestParamInfo<StateCase>& param) { return param.param.state; }
 
-// The frame of the automatic colours for colour count `count`.
-inline ExpectedPicture auto_pattern(float count) {
-  return pattern_picture(auto_colours(static_cast<int>(std::floor(count))), count);
-}
-
 // Answers the first prompt and waits for the first full frame.
 inline testing::AssertionResult enter_count(ProgramSession& session, std::string_view typed, float count) {
   session.type(typed);
   session.key("Return");
-  return session.wait_until_window_matches(auto_pattern(count));
+  return session.wait_until_window_matches(expected::auto_frame(count));
 }
 
 // The close button, then exit code 0 within `hang_guard`: by default half a second, far

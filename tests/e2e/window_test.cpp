@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <string>
 
-#include "expected_picture.hpp"
+#include "expected_screen.hpp"
 #include "program_session.hpp"
 #include "steps.hpp"
 
@@ -34,32 +34,32 @@ TEST_F(ProgramWindow, OpensUnscaledAndFixedInSizeWithTheCountPrompt) {
   EXPECT_EQ(hints->max_height, 480);
 
   // "How Many Colors = ? " on row 1, the block cursor in column 21, the rest black.
-  EXPECT_TRUE(session_.wait_until_window_matches(count_prompt_picture()));
+  EXPECT_TRUE(session_.wait_until_window_matches(expected::count_prompt()));
 }
 
 TEST_F(ProgramWindow, CountEntryEchoesErasesAndDropsKeys) {
   session_.type("12");
-  ASSERT_TRUE(session_.wait_until_window_matches(count_prompt_picture("12")));
+  ASSERT_TRUE(session_.wait_until_window_matches(expected::count_prompt("12")));
   session_.key("BackSpace");
-  ASSERT_TRUE(session_.wait_until_window_matches(count_prompt_picture("1")));
+  ASSERT_TRUE(session_.wait_until_window_matches(expected::count_prompt("1")));
   session_.type(".");
-  ASSERT_TRUE(session_.wait_until_window_matches(count_prompt_picture("1.")));
+  ASSERT_TRUE(session_.wait_until_window_matches(expected::count_prompt("1.")));
 
   // None of these can continue "1.", so each must be taken and dropped without a
   // trace; the digit after them shows they have all been taken.
   session_.type(" ,x.");
   session_.type("5");
-  ASSERT_TRUE(session_.wait_until_window_matches(count_prompt_picture("1.5")));
+  ASSERT_TRUE(session_.wait_until_window_matches(expected::count_prompt("1.5")));
 
   // Typed ahead as fast as the keyboard goes: the entry takes every key in order.
   session_.type("25", 0);
   session_.key("BackSpace");
   session_.type("9", 0);
-  ASSERT_TRUE(session_.wait_until_window_matches(count_prompt_picture("1.529")));
+  ASSERT_TRUE(session_.wait_until_window_matches(expected::count_prompt("1.529")));
 
   // Enter takes 1.529: one colour (blue) over the pattern, a bar 418 pixels wide.
   session_.key("Return");
-  EXPECT_TRUE(session_.wait_until_window_matches(pattern_picture(auto_colours(1), 1.529f)));
+  EXPECT_TRUE(session_.wait_until_window_matches(expected::frame(expected::auto_colours(1), 1.529f)));
 }
 
 // The close button ends the program with code 0 whatever it is doing: waiting in the
@@ -80,27 +80,27 @@ INSTANTIATE_TEST_SUITE_P(
         StateCase{"CountPrompt",
                   [](ProgramSession& s) {
                     s.type("4");
-                    return s.wait_until_window_matches(count_prompt_picture("4"));
+                    return s.wait_until_window_matches(expected::count_prompt("4"));
                   }},
         StateCase{"Cycle", [](ProgramSession& s) { return enter_count(s, "7", 7.0f); }},
         StateCase{"ManualEntry",
                   [](ProgramSession& s) {
                     if (auto shown = enter_count(s, "7", 7.0f); !shown) return shown;
                     s.type("w");
-                    return s.wait_until_window_matches(count_prompt_picture());
+                    return s.wait_until_window_matches(expected::count_prompt());
                   }},
         StateCase{"ValuePrompt",
                   [](ProgramSession& s) {
                     if (auto shown = enter_count(s, "7", 7.0f); !shown) return shown;
                     s.type("w2");
                     s.key("Return");
-                    return s.wait_until_window_matches(first_value_prompt_picture("2"));
+                    return s.wait_until_window_matches(expected::first_value_prompt("2"));
                   }},
         StateCase{"EndPrompt",
                   [](ProgramSession& s) {
                     if (auto shown = enter_count(s, "7", 7.0f); !shown) return shown;
                     s.type("q");
-                    return s.wait_until_window_matches(end_prompt_picture(auto_pattern(7.0f)));
+                    return s.wait_until_window_matches(expected::end_prompt(expected::auto_frame(7.0f)));
                   }}),
     state_name);
 

@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "unshared_work.hpp"
+
 namespace e2e {
 namespace {
 
@@ -163,6 +165,9 @@ std::optional<RgbImage> XConnection::capture(::Window window, Rect area) {
 
 std::optional<RgbImage> XConnection::capture(::Window window, const XWindowAttributes& attrs, Rect area) {
   if (attrs.map_state != IsViewable) return std::nullopt;
+  // The image and its decoding are this thread's alone; under ThreadSanitizer, reading a
+  // whole window into memory it watches costs more than all the rest of a wait.
+  const unshared::UnsharedWork unshared;
   if (area.width <= 0 || area.height <= 0 || area.x < 0 || area.y < 0 ||
       area.x + area.width > attrs.width || area.y + area.height > attrs.height) {
     return std::nullopt;

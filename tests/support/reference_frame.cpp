@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "frame.hpp"
+#include "unshared_work.hpp"
 
 namespace reference {
 
@@ -36,6 +37,19 @@ void draw_frame_plot_by_plot(screen::Screen& screen, const colour_pattern::Colou
                              float colour_count) {
   draw_stripes_plot_by_plot(screen, table, colour_count);
   draw_palette_bar_box_by_box(screen, table, colour_count);
+}
+
+const expected::Picture& LiteralFrames::draw(const colour_pattern::ColourTable& table,
+                                             float colour_count, const expected::Picture& before) {
+  // The screen is this object's alone and the test's oracle, not what it tests.
+  const unshared::UnsharedWork unshared;
+  screen::Screen& screen = headless_.screen();
+  const std::span<const screen::PaletteIndex> previous = before.pixels();
+  for (int y = 0; y < screen::kHeight; ++y) {
+    screen.plot_row(y, 0, previous.subspan(screen::Framebuffer::index(0, y), screen::kWidth));
+  }
+  draw_frame_plot_by_plot(screen, table, colour_count);
+  return shown_.copy_published(headless_.pixels());
 }
 
 }  // namespace reference

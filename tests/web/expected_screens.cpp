@@ -8,36 +8,36 @@
 #include <string>
 #include <vector>
 
-#include "expected_picture.hpp"
+#include "expected_screen.hpp"
 #include "screen.hpp"
 
 namespace {
 
 struct NamedScreen {
   const char* name;
-  e2e::ExpectedPicture picture;
+  expected::Picture picture;
 };
 
 std::vector<NamedScreen> screens() {
-  using e2e::auto_colours;
-  using e2e::pattern_picture;
+  using expected::auto_colours;
+  using expected::frame;
   const std::vector<screen::PaletteIndex> entered = {4, 12};
   return {
-      {"count_prompt", e2e::count_prompt_picture()},
-      {"count_prompt_12", e2e::count_prompt_picture("12")},
+      {"count_prompt", expected::count_prompt()},
+      {"count_prompt_12", expected::count_prompt("12")},
       // Fifteen keys fit the queue: "w" and the first fourteen digits of a flood.
-      {"count_prompt_flooded", e2e::count_prompt_picture("12345678901234")},
-      {"pattern_7", pattern_picture(auto_colours(7), 7.0f)},
-      {"pattern_2.5", pattern_picture(auto_colours(2), 2.5f)},
-      {"pattern_640", pattern_picture(auto_colours(640), 640.0f)},
-      {"first_value_prompt_2", e2e::first_value_prompt_picture("2")},
-      {"first_value_prompt_2_4", e2e::first_value_prompt_picture("2", "4")},
-      {"pattern_entered_4_12", pattern_picture(entered, 2.0f)},
-      {"end_prompt_7", e2e::end_prompt_picture(pattern_picture(auto_colours(7), 7.0f))},
+      {"count_prompt_flooded", expected::count_prompt("12345678901234")},
+      {"pattern_7", frame(auto_colours(7), 7.0f)},
+      {"pattern_2.5", frame(auto_colours(2), 2.5f)},
+      {"pattern_640", frame(auto_colours(640), 640.0f)},
+      {"first_value_prompt_2", expected::first_value_prompt("2")},
+      {"first_value_prompt_2_4", expected::first_value_prompt("2", "4")},
+      {"pattern_entered_4_12", frame(entered, 2.0f)},
+      {"end_prompt_7", expected::end_prompt(frame(auto_colours(7), 7.0f))},
   };
 }
 
-bool write_indices(const std::string& path, const e2e::ExpectedPicture& picture) {
+bool write_indices(const std::string& path, const expected::Picture& picture) {
   std::vector<char> bytes(screen::kPixelCount);
   for (int y = 0; y < screen::kHeight; ++y) {
     for (int x = 0; x < screen::kWidth; ++x) {
