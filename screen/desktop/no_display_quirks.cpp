@@ -7,6 +7,8 @@ void DisplayQuirks::before_init() {}
 
 std::optional<std::string> DisplayQuirks::no_display_reason() { return std::nullopt; }
 
+void DisplayQuirks::show_start_failure(const std::string&) {}
+
 void DisplayQuirks::started(const char*) {}
 
 void DisplayQuirks::note(const SDL_Event&) {}
