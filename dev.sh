@@ -131,7 +131,7 @@ case "$command" in
     build_windows
     if [ "${1:-}" = test ]; then
       shift
-      start_wine
+      start_wine  # a first start makes the prefix: a few seconds
       run_tests "$windows_dir" "$@"
       # The end-to-end tests drive the .exe from a Linux build of the harness.
       cmake -S . -B "$windows_dir/linux-e2e" -DCMAKE_BUILD_TYPE=Release -DCOLOUR_PATTERN_WERROR=ON \

@@ -28,3 +28,7 @@ if(WINE_EXECUTABLE)
       env "WINEPREFIX=${CMAKE_BINARY_DIR}/wine" WINEDEBUG=-all "WINEDLLOVERRIDES=mscoree,mshtml=d"
       "${WINE_EXECUTABLE}")
 endif()
+
+# Test executables are listed when CTest runs them, not after linking: building needs
+# no Wine at all.
+set(CMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE PRE_TEST)
