@@ -220,7 +220,7 @@ class EventLoop {
   // window then reaches Xlib's default handler, which exits with 1.
   [[noreturn]] void end(int exit_code) {
     std::fflush(nullptr);
-    std::_Exit(exit_code);
+    DisplayQuirks::end_process_now(exit_code);
   }
 
   Window& window_;
