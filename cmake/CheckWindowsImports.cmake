@@ -1,6 +1,6 @@
 # cmake -DOBJDUMP=... -DEXE=... -P CheckWindowsImports.cmake
-# Fails unless EXE imports only DLLs that every Windows installation has, so that the
-# program runs from wherever it is copied, with nothing beside it.
+# Fails unless EXE is a GUI program that imports only DLLs every Windows installation
+# has, so that it runs from wherever it is copied, with nothing beside it.
 cmake_minimum_required(VERSION 3.25)
 set(system_dlls
   advapi32 comctl32 comdlg32 gdi32 imm32 kernel32 msvcrt ole32 oleaut32 setupapi shell32
@@ -8,6 +8,10 @@ set(system_dlls
 execute_process(COMMAND "${OBJDUMP}" -p "${EXE}" OUTPUT_VARIABLE dump RESULT_VARIABLE failed)
 if(failed)
   message(FATAL_ERROR "${OBJDUMP} could not read ${EXE}")
+endif()
+# A GUI program: Windows opens no console window beside it.
+if(NOT dump MATCHES "Subsystem[ \t]+0+2[ \t]+\\(Windows GUI\\)")
+  message(FATAL_ERROR "${EXE} is not a Windows GUI program: a console window would open with it")
 endif()
 string(REGEX MATCHALL "DLL Name: [^\r\n]+" imports "${dump}")
 if(NOT imports)
