@@ -14,6 +14,9 @@
 #                         it; or remake docs/colour-pattern-web.png
 #   ./dev.sh lint         clang-format and clang-tidy over every source
 #   ./dev.sh package      the Debian package colour-pattern_<version>_<arch>.deb in build-package/
+#   ./dev.sh windows      cross-build build-windows/program/colour_pattern.exe and the
+#                         zip build-windows/colour_pattern-<version>-win64.zip
+#   ./dev.sh windows test the same, then its unit and end-to-end tests under Wine
 #
 # JOBS=N limits the parallel build jobs (default: every core).
 set -euo pipefail
@@ -98,6 +101,46 @@ prepare_browser_tests() {
   build_web
   (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
   export COLOUR_PATTERN_PAGE=$PWD/build-web/page COLOUR_PATTERN_EXPECTED=$PWD/build/tests/web/expected
+}
+
+# The Windows build: MinGW-w64 with posix threads, SDL2 and GoogleTest built for it
+# once into build-windows/, Wine for the tests in a prefix of that folder's own.
+windows_packages=(g++-mingw-w64-x86-64-posix wine wine64 dpkg-dev googletest)
+windows_dir=build-windows
+
+# apt-get source needs a deb-src entry; one is added beside the deb entries, for the
+# same archive.
+ensure_deb_src() {
+  apt-get source --print-uris -q libsdl2 >/dev/null 2>&1 && return 0
+  local sudo=()
+  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+  if [ -f /etc/apt/sources.list.d/debian.sources ]; then
+    sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources |
+      "${sudo[@]}" tee /etc/apt/sources.list.d/debian-src.sources >/dev/null
+  else
+    sed -n 's/^deb /deb-src /p' /etc/apt/sources.list |
+      "${sudo[@]}" tee /etc/apt/sources.list.d/debian-src.list >/dev/null
+  fi
+  "${sudo[@]}" apt-get update -q
+}
+
+build_windows() {
+  install_missing "${run_packages[@]}" "${windows_packages[@]}"
+  [ -f "$windows_dir/sdl2/install/lib/cmake/SDL2/SDL2Config.cmake" ] || ensure_deb_src
+  JOBS=$jobs cmake/mingw-deps.sh "$windows_dir"
+  build "$windows_dir" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+    -DCMAKE_PREFIX_PATH="$PWD/$windows_dir/sdl2/install;$PWD/$windows_dir/gtest/install"
+  (cd "$windows_dir" && cpack -G ZIP >/dev/null)
+  echo "Windows build: $windows_dir/program/colour_pattern.exe, $(ls "$windows_dir"/colour_pattern-*-win64.zip)"
+}
+
+# One Wine server for the whole run, with its services started while no test's pipes
+# are there to inherit (else CTest waits for them after every test); ended on exit.
+start_wine() {
+  export WINEPREFIX=$PWD/$windows_dir/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=d"
+  trap 'wineserver -k 2>/dev/null || true' EXIT
+  wineserver -p </dev/null >/dev/null 2>&1 || true
+  env -u DISPLAY wineboot </dev/null >/dev/null 2>&1
 }
 
 command=${1:-run}
@@ -190,8 +233,22 @@ case "$command" in
     (cd build-package && cpack -G DEB)
     ls build-package/colour-pattern_*.deb
     ;;
+  windows)
+    build_windows
+    if [ "${1:-}" = test ]; then
+      shift
+      start_wine  # a first start makes the prefix: a few seconds
+      run_tests "$windows_dir" "$@"
+      # The end-to-end tests drive the .exe from a Linux build of the harness.
+      cmake -S . -B "$windows_dir/linux-e2e" -DCMAKE_BUILD_TYPE=Release -DCOLOUR_PATTERN_WERROR=ON \
+        -DE2E_WINE_PROGRAM="$PWD/$windows_dir/program/colour_pattern.exe" \
+        -DE2E_WINEPREFIX="$WINEPREFIX"
+      cmake --build "$windows_dir/linux-e2e" -j "$jobs" --target e2e_wine_tests
+      run_tests "$windows_dir/linux-e2e" -L wine "$@"
+    fi
+    ;;
   *)
-    echo "usage: $0 run | test [ctest args] | sanitizers | fuzz [seconds] | bench | lint | package | web [serve|build|test|figures|screenshot]" >&2
+    echo "usage: $0 run | test [ctest args] | sanitizers | fuzz [seconds] | bench | lint | package | web [serve|build|test|figures|screenshot] | windows [test]" >&2
     exit 2
     ;;
 esac

@@ -1,12 +1,15 @@
 #pragma once
 // The queue of typed keys between the window thread (the only producer) and the
 // program thread (the only consumer). Lock-free: a ring of 15 slots indexed by two
-// ever-growing counters; the consumer can sleep on the write counter until a key arrives.
+// ever-growing counters; the consumer can sleep until the write counter moves (how it
+// sleeps is key_wait.hpp's choice for the standard library at hand).
 #include <array>
 #include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
+
+#include "key_wait.hpp"
 
 namespace screen {
 
@@ -36,7 +39,8 @@ inline constexpr char kBackspace = 8;
 inline constexpr char kTab = 9;
 inline constexpr char kEscape = 27;
 
-class KeyQueue {
+template <typename Wake>
+class BasicKeyQueue {
  public:
   static constexpr std::uint32_t kCapacity = 15;
 
@@ -46,7 +50,7 @@ class KeyQueue {
     if (written - read_.load(std::memory_order_acquire) >= kCapacity) return false;
     slots_[written % kCapacity] = key;
     written_.store(written + 1, std::memory_order_release);
-    written_.notify_all();
+    wake_.notify(written_);
     return true;
   }
 
@@ -74,7 +78,7 @@ class KeyQueue {
     for (;;) {
       const std::uint32_t written = written_.load(std::memory_order_acquire);
       if (written != read_.load(std::memory_order_relaxed)) return;
-      written_.wait(written, std::memory_order_acquire);
+      wake_.wait(written_, written);
     }
   }
 
@@ -82,6 +86,9 @@ class KeyQueue {
   std::array<Key, kCapacity> slots_{};
   std::atomic<std::uint32_t> written_{0};
   std::atomic<std::uint32_t> read_{0};
+  Wake wake_;
 };
+
+using KeyQueue = BasicKeyQueue<KeyWake>;
 
 }  // namespace screen

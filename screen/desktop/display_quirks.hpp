@@ -1,7 +1,7 @@
 #pragma once
 // What one display system needs from the window beyond SDL itself, kept out of the
-// window code. Builds for an X11 desktop compile x11_quirks.cpp; every other build
-// (Windows, a desktop without X11) compiles the no-op no_display_quirks.cpp.
+// window code. Builds for an X11 desktop compile x11_quirks.cpp, Windows builds
+// windows_quirks.cpp; every other build compiles the no-op no_display_quirks.cpp.
 #include <SDL.h>
 
 #include <cstdint>
@@ -16,6 +16,13 @@ class DisplayQuirks {
   static void before_init();
   // Why no window could be shown, when the display system can tell.
   static std::optional<std::string> no_display_reason();
+  // The line that stops start-up, already on stderr, shown where this display system's
+  // users look when stderr goes nowhere. Returns once the user has seen it.
+  static void show_start_failure(const std::string& line);
+
+  // Ends the process at once with `exit_code`, stdio already flushed: no exit handlers,
+  // nothing shut down behind the still running program thread.
+  [[noreturn]] static void end_process_now(int exit_code);
 
   // After SDL_Init, with the driver SDL picked: asks for the native events note() reads.
   void started(const char* driver);

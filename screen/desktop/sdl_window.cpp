@@ -33,7 +33,10 @@ constexpr char kTitle[] = "Untitled";
 constexpr std::chrono::milliseconds kRefreshPeriod{16};
 
 void report_open_failure(const std::string& reason) {
-  std::fprintf(stderr, "colour_pattern: the window could not be opened: %s\n", reason.c_str());
+  const std::string line = "colour_pattern: the window could not be opened: " + reason;
+  std::fprintf(stderr, "%s\n", line.c_str());
+  std::fflush(stderr);
+  DisplayQuirks::show_start_failure(line);
 }
 
 std::string sdl_error(const char* fallback) {
@@ -217,7 +220,7 @@ class EventLoop {
   // window then reaches Xlib's default handler, which exits with 1.
   [[noreturn]] void end(int exit_code) {
     std::fflush(nullptr);
-    std::_Exit(exit_code);
+    DisplayQuirks::end_process_now(exit_code);
   }
 
   Window& window_;

@@ -48,6 +48,11 @@ std::optional<std::string> DisplayQuirks::no_display_reason() {
   return std::string("no display (DISPLAY ") + std::getenv("DISPLAY") + " cannot be reached)";
 }
 
+// Started from a terminal or a desktop launcher, stderr is where X11 programs report.
+void DisplayQuirks::show_start_failure(const std::string&) {}
+
+void DisplayQuirks::end_process_now(int exit_code) { std::_Exit(exit_code); }
+
 void DisplayQuirks::started(const char* driver) {
   if (driver != nullptr && std::strcmp(driver, "x11") == 0) {
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);

@@ -35,6 +35,13 @@ std::vector<std::string> child_environment(const SpawnOptions& options) {
     env.emplace_back(variable);
   }
   if (options.display) env.push_back("DISPLAY=" + *options.display);
+  for (const std::string& entry : options.environment) {
+    const std::size_t equals = entry.find('=');
+    if (equals == std::string::npos) throw std::invalid_argument("not NAME=value: " + entry);
+    const std::string_view name = std::string_view(entry).substr(0, equals + 1);
+    std::erase_if(env, [&](const std::string& inherited) { return inherited.starts_with(name); });
+    env.push_back(entry);
+  }
   return env;
 }
 

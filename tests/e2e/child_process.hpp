@@ -18,6 +18,8 @@ struct SpawnOptions {
   // DISPLAY for the child: nullopt leaves it unset. WAYLAND_DISPLAY and SDL_VIDEODRIVER
   // are never passed on; every other variable is inherited.
   std::optional<std::string> display;
+  // NAME=value entries set for the child on top of what it inherits.
+  std::vector<std::string> environment;
   bool capture_stderr = false;      // stderr into a temporary file, see captured_output()
   bool capture_stdout = false;      // stdout into the same file
   std::optional<int> pass_fd_as_3;  // this descriptor becomes the child's fd 3

@@ -32,9 +32,13 @@ bool all_threads_stopped(pid_t pid) {
 }
 }  // namespace
 
-Program::Program(std::optional<std::string> display) {
+ProgramCommand native_program() { return ProgramCommand{{kProgramPath}, {}, {}}; }
+
+Program::Program(std::optional<std::string> display, const ProgramCommand& command) {
+  if (command.prepare) command.prepare(display);
   SpawnOptions options;
-  options.argv = {kProgramPath};
+  options.argv = command.argv;
+  options.environment = command.environment;
   options.display = std::move(display);
   options.capture_stderr = true;
   process_ = std::make_unique<ChildProcess>(options);
@@ -52,21 +56,22 @@ testing::AssertionResult Program::suspend(std::chrono::milliseconds hang_guard) 
   return testing::AssertionSuccess();
 }
 
-ProgramSession::ProgramSession()
+ProgramSession::ProgramSession(const ProgramCommand& command)
     : x_(std::make_unique<XConnection>(xvfb_.display())),
-      program_(std::make_unique<Program>(xvfb_.display())) {}
+      program_(std::make_unique<Program>(xvfb_.display(), command)) {}
 
 ProgramSession::~ProgramSession() {
   const std::string err = program_->stderr_text();
   if (has_sanitizer_report(err)) ADD_FAILURE() << "the program reported a sanitizer error:\n" << err;
 }
 
-testing::AssertionResult ProgramSession::wait_for_window(std::chrono::milliseconds hang_guard) {
-  const std::optional<::Window> found = x_->wait_for_window("Untitled", program_->pid(), hang_guard);
+testing::AssertionResult ProgramSession::wait_for_window_named(const std::string& name,
+                                                               std::chrono::milliseconds hang_guard) {
+  const std::optional<::Window> found = x_->wait_for_window(name, program_->pid(), hang_guard);
   if (!found) {
     const std::optional<int> exited = program_->wait_for_exit(0ms);
     return testing::AssertionFailure()
-           << "no viewable window \"Untitled\" of the program appeared; the program "
+           << "no viewable window \"" << name << "\" of the program appeared; the program "
            << (exited ? "exited with code " + std::to_string(*exited) : std::string("is still running"))
            << "; its stderr:\n"
            << program_->stderr_text();

@@ -6,10 +6,12 @@
 
 #include <chrono>
 #include <csignal>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "child_process.hpp"
 #include "expected_screen.hpp"
@@ -18,11 +20,24 @@
 
 namespace e2e {
 
+// How the program under test is started: the Linux binary by default, or the Windows
+// build through Wine.
+struct ProgramCommand {
+  std::vector<std::string> argv;
+  std::vector<std::string> environment;  // NAME=value on top of the test's own
+  // Run just before each start with the program's DISPLAY (Wine readies its services
+  // on it); throws when the program cannot be started.
+  std::function<void(const std::optional<std::string>& display)> prepare;
+};
+
+// The Linux binary this build made.
+ProgramCommand native_program();
+
 // The real binary, started with posix_spawn; killed when the owner goes away.
 class Program {
  public:
   // `display`: DISPLAY for the program; nullopt starts it with no DISPLAY at all.
-  explicit Program(std::optional<std::string> display);
+  explicit Program(std::optional<std::string> display, const ProgramCommand& command = native_program());
 
   pid_t pid() const { return process_->pid(); }
   std::chrono::steady_clock::time_point started() const { return process_->started(); }
@@ -49,7 +64,8 @@ inline std::string window_difference(const expected::Picture& want, const RgbIma
 
 class ProgramSession {
  public:
-  ProgramSession();  // a private server and the program on it
+  // A private server and the program on it.
+  explicit ProgramSession(const ProgramCommand& command = native_program());
   // Fails the test if the program's stderr holds a sanitizer report, also where the
   // test never waited for the program to exit.
   ~ProgramSession();
@@ -57,7 +73,12 @@ class ProgramSession {
   ProgramSession& operator=(const ProgramSession&) = delete;
 
   // Finds the program's window and gives it the keyboard focus.
-  testing::AssertionResult wait_for_window(std::chrono::milliseconds hang_guard = 5s);
+  testing::AssertionResult wait_for_window(std::chrono::milliseconds hang_guard = 5s) {
+    return wait_for_window_named("Untitled", hang_guard);
+  }
+  // The same for a window of the program with another caption (a message box).
+  testing::AssertionResult wait_for_window_named(const std::string& name,
+                                                 std::chrono::milliseconds hang_guard = 5s);
   // Finds the window as soon as it takes the close button, shown or not, without focus.
   testing::AssertionResult wait_for_closable_window(std::chrono::milliseconds hang_guard = 5s);
   ::Window window() const { return window_; }

@@ -1,0 +1,47 @@
+// Windows: the window in real pixels whatever the display scaling, and a start-up
+// failure in a message box, since a GUI program's stderr reaches no one there.
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "display_quirks.hpp"
+
+namespace screen {
+
+void DisplayQuirks::before_init() {
+  // Unaware of the display's DPI, the window would be 640 x 480 logical units that
+  // Windows stretches (blurred) at any scaling above 100 %. Per-monitor aware, SDL sizes
+  // it in the monitor's own pixels: the picture shows unscaled.
+  SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
+}
+
+std::optional<std::string> DisplayQuirks::no_display_reason() { return std::nullopt; }
+
+void DisplayQuirks::show_start_failure(const std::string& line) {
+  // The line is UTF-8 (SDL's errors are); the message box takes UTF-16.
+  const int size = static_cast<int>(line.size());
+  const int wide_size = MultiByteToWideChar(CP_UTF8, 0, line.data(), size, nullptr, 0);
+  std::wstring text(static_cast<std::size_t>(wide_size), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, line.data(), size, text.data(), wide_size);
+  MessageBoxW(nullptr, text.c_str(), L"colour_pattern", MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
+}
+
+// ExitProcess would first detach every DLL, the display driver's among them, while the
+// program thread still runs; Wine's server kills a process that takes over a second to
+// finish exiting (exit code 137, seen once on a loaded machine). Terminating the process
+// skips all of that and keeps the exit code.
+void DisplayQuirks::end_process_now(int exit_code) {
+  TerminateProcess(GetCurrentProcess(), static_cast<UINT>(exit_code));
+  std::_Exit(exit_code);  // not reached: TerminateProcess of the current process never returns
+}
+
+void DisplayQuirks::started(const char*) {}
+
+void DisplayQuirks::note(const SDL_Event&) {}
+
+// Win32 key messages carry the true modifier state; SDL's record holds.
+std::uint16_t DisplayQuirks::modifiers(std::uint16_t sdl_mod) const { return sdl_mod; }
+
+}  // namespace screen

@@ -1,0 +1,187 @@
+// The Windows build of the program, run under Wine in a private Xvfb: the same real key
+// presses and the same expected pictures as the Linux program's tests. Wine keeps one
+// foreground window across all the displays its server serves, so these tests run one
+// at a time (CTest resource lock "wine").
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <initializer_list>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "child_process.hpp"
+#include "expected_screen.hpp"
+#include "program_session.hpp"
+#include "steps.hpp"
+
+namespace e2e {
+namespace {
+
+// Wine starts its window within a second here; a loaded machine gets ten.
+constexpr auto kWindowGuard = 10s;
+// The close button to exit 0 takes about 40 ms under Wine.
+constexpr auto kCloseGuard = 2s;
+
+std::vector<std::string> wine_environment() {
+  return {"WINEPREFIX=" E2E_WINEPREFIX_PATH, "WINEDEBUG=-all",
+          // Wine would otherwise offer to download Mono and Gecko into the prefix.
+          "WINEDLLOVERRIDES=mscoree,mshtml=d"};
+}
+
+// Wine's server and its services, up before the program starts. Its desktop process
+// lives on one display and ends with it, and a desktop started without a display fails
+// every window after it: so each start readies the desktop on the program's own display.
+// Both steps return at once when Wine is already up there; a first start on a new
+// prefix takes longer than a window is waited for. A server started here stays 30 s
+// after its last client, so the next test finds it.
+void start_wine(const std::optional<std::string>& display) {
+  struct Step {
+    std::vector<std::string> argv;
+    std::initializer_list<int> fine;
+  };
+  constexpr int kAlreadyRunning = 2;  // wineserver's code when one serves the prefix
+  const Step steps[] = {{{E2E_WINESERVER_PATH, "-p30"}, {0, kAlreadyRunning}},
+                        {{E2E_WINEBOOT_PATH}, {0}}};
+  for (const Step& step : steps) {
+    SpawnOptions options;
+    options.argv = step.argv;
+    options.environment = wine_environment();
+    options.display = display;
+    std::string output;
+    const int code = run_tool(options, 120s, &output);
+    if (std::find(step.fine.begin(), step.fine.end(), code) == step.fine.end()) {
+      throw std::runtime_error(step.argv.front() + " exited with " + std::to_string(code) + ":\n" +
+                               output);
+    }
+  }
+}
+
+ProgramCommand wine_program(std::vector<std::string> environment = {}) {
+  ProgramCommand command{{E2E_WINE_PATH, E2E_WINE_PROGRAM_PATH}, wine_environment(), start_wine};
+  command.environment.insert(command.environment.end(), environment.begin(), environment.end());
+  return command;
+}
+
+template <typename Case = int>
+class WineWindowTest : public testing::TestWithParam<Case> {
+ protected:
+  void SetUp() override { ASSERT_TRUE(session_.wait_for_window(kWindowGuard)); }
+  ProgramSession session_{wine_program()};
+};
+
+class WineWindow : public WineWindowTest<> {};
+
+TEST_F(WineWindow, OpensUnscaledWithTheCountPromptAndEchoesTyping) {
+  const std::optional<XWindowAttributes> attrs = session_.x().attributes(session_.window());
+  ASSERT_TRUE(attrs);
+  EXPECT_EQ(attrs->width, 640);
+  EXPECT_EQ(attrs->height, 480);
+  EXPECT_EQ(session_.x().wm_name(session_.window()), "Untitled");
+  EXPECT_TRUE(session_.wait_until_window_matches(expected::count_prompt()));
+
+  session_.type("12");
+  ASSERT_TRUE(session_.wait_until_window_matches(expected::count_prompt("12")));
+  session_.key("BackSpace");
+  session_.type(" ,x.5");  // space, comma and a letter are dropped
+  ASSERT_TRUE(session_.wait_until_window_matches(expected::count_prompt("1.5")));
+  // Typed ahead as fast as the keyboard goes: every key is taken, in order.
+  session_.type("25", 0);
+  session_.key("BackSpace");
+  session_.type("9", 0);
+  ASSERT_TRUE(session_.wait_until_window_matches(expected::count_prompt("1.529")));
+  session_.key("Return");
+  EXPECT_TRUE(session_.wait_until_window_matches(expected::frame(expected::auto_colours(1), 1.529f)));
+}
+
+struct PatternCase {
+  const char* name;
+  const char* typed;
+  float count;
+  const char* quit_key;
+};
+
+void PrintTo(const PatternCase& c, std::ostream* os) { *os << '"' << c.typed << "\" then " << c.quit_key; }
+
+class WinePattern : public WineWindowTest<PatternCase> {};
+
+TEST_P(WinePattern, ShowsStripesAndBarThenEndsThroughTheEndPrompt) {
+  const PatternCase& c = GetParam();
+  ASSERT_TRUE(enter_count(session_, c.typed, c.count));
+  session_.type(c.quit_key);
+  ASSERT_TRUE(session_.wait_until_window_matches(expected::end_prompt(expected::auto_frame(c.count))));
+  EXPECT_TRUE(session_.program().running()) << "the end prompt must wait for a key";
+  session_.key("space");
+  EXPECT_TRUE(session_.wait_for_exit_code(0));
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, WinePattern,
+                         testing::Values(PatternCase{"Seven_q", "7", 7.0f, "q"},
+                                         PatternCase{"TwoAndAHalf_Q", "2.5", 2.5f, "Q"},
+                                         PatternCase{"AboveTheLimit_q", "641", 640.0f, "q"}),
+                         [](const testing::TestParamInfo<PatternCase>& param) {
+                           return std::string(param.param.name);
+                         });
+
+TEST_F(WineWindow, TypedColoursReplaceTheAutomaticOnes) {
+  ASSERT_TRUE(enter_count(session_, "7", 7.0f));
+  session_.type("w3", 0);
+  session_.key("Return");
+  expected::Picture first_colour;
+  first_colour.text(1, 1, "How Many Colors = ? 3").text(2, 1, "Color 1    ? ").block_cursor(2, 14);
+  ASSERT_TRUE(session_.wait_until_window_matches(first_colour));
+
+  for (const char* value : {"4", "12", "14"}) {
+    session_.type(value);
+    session_.key("Return");
+  }
+  const std::vector<screen::PaletteIndex> typed = {4, 12, 14};
+  ASSERT_TRUE(session_.wait_until_window_matches(expected::frame(typed, 3.0f)));
+  session_.type("q");
+  ASSERT_TRUE(session_.wait_until_window_matches(expected::end_prompt(expected::frame(typed, 3.0f))));
+  session_.type("x");
+  EXPECT_TRUE(session_.wait_for_exit_code(0));
+}
+
+class WineCloseButton : public WineWindowTest<StateCase> {};
+
+TEST_P(WineCloseButton, ExitsWithCode0) {
+  ASSERT_TRUE(GetParam().reach(session_));
+  EXPECT_TRUE(close_and_expect_exit_0(session_, "close_to_exit_ms", kCloseGuard));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    InState, WineCloseButton,
+    testing::Values(
+        StateCase{"CountPrompt",
+                  [](ProgramSession& s) {
+                    s.type("4");
+                    return s.wait_until_window_matches(expected::count_prompt("4"));
+                  }},
+        StateCase{"Cycle", [](ProgramSession& s) { return enter_count(s, "7", 7.0f); }},
+        StateCase{"EndPrompt",
+                  [](ProgramSession& s) {
+                    if (auto shown = enter_count(s, "7", 7.0f); !shown) return shown;
+                    s.type("q");
+                    return s.wait_until_window_matches(expected::end_prompt(expected::auto_frame(7.0f)));
+                  }}),
+    state_name);
+
+// A window that cannot be opened (SDL asked for its invisible dummy driver) stops the
+// start: the reason goes to stderr and into a message box, and the program waits for
+// the user to dismiss the box before it exits with 1.
+TEST(WineStartFailure, ShowsAMessageBoxAndExits1) {
+  ProgramSession session(wine_program({"SDL_VIDEODRIVER=dummy"}));
+  ASSERT_TRUE(session.wait_for_window_named("colour_pattern", kWindowGuard));
+  EXPECT_TRUE(session.program().running()) << "the message box must wait for the user";
+  session.key("Return");
+  const std::optional<int> code = session.program().wait_for_exit(5s);
+  ASSERT_TRUE(code) << "the program did not exit once the message box was dismissed";
+  EXPECT_EQ(*code, 1);
+  EXPECT_NE(session.program().stderr_text().find("colour_pattern: the window could not be opened"),
+            std::string::npos)
+      << session.program().stderr_text();
+}
+
+}  // namespace
+}  // namespace e2e

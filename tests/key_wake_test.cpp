@@ -1,0 +1,76 @@
+// The program thread's sleep until a key is queued, hammered: two queues in opposite
+// directions, each side sleeping in wait_for_key until the other has pushed, so every
+// round trip puts a sleeper to bed just as its key arrives. A wake-up that can be lost
+// leaves both threads asleep for good: the test then hangs, and CTest's timeout fails it.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <thread>
+#include <type_traits>
+
+#include "core/key_queue.hpp"
+
+namespace {
+
+using screen::AtomicKeyWake;
+using screen::BasicKeyQueue;
+using screen::Key;
+using screen::LockedKeyWake;
+
+// Enough round trips that a lost wake-up shows: the atomic wait of MinGW's libstdc++
+// hung within 100,000 in every run.
+constexpr int kRoundTrips = 200'000;
+
+Key key_for(int i) { return Key::character(static_cast<char>('a' + i % 26)); }
+
+template <typename Wake>
+class KeyWake : public testing::Test {};
+
+// The atomic wake-up is tested only where it is the one in use: elsewhere it is known
+// to lose wake-ups and would hang by design.
+using Wakes = std::conditional_t<std::is_same_v<screen::KeyWake, AtomicKeyWake>,
+                                 testing::Types<AtomicKeyWake, LockedKeyWake>,
+                                 testing::Types<LockedKeyWake>>;
+TYPED_TEST_SUITE(KeyWake, Wakes);
+
+TYPED_TEST(KeyWake, PingPongNeverSleepsThroughAQueuedKey) {
+  BasicKeyQueue<TypeParam> there, back;
+  std::thread echo([&] {
+    for (int i = 0; i < kRoundTrips; ++i) {
+      there.wait_for_key();
+      const auto key = there.pop();
+      if (!key || !back.push(*key)) return;  // the main thread fails on the missing key
+    }
+  });
+  int round_trips = 0;
+  for (; round_trips < kRoundTrips; ++round_trips) {
+    if (!there.push(key_for(round_trips))) break;
+    back.wait_for_key();
+    if (back.pop() != key_for(round_trips)) break;
+  }
+  echo.join();
+  EXPECT_EQ(round_trips, kRoundTrips) << "a key went missing or came back wrong";
+  EXPECT_TRUE(there.empty());
+  EXPECT_TRUE(back.empty());
+}
+
+// A burst that fills the ring while the consumer sleeps and drains: every key arrives
+// once, in order, and the producer only ever loses keys to a full queue.
+TYPED_TEST(KeyWake, BurstsThroughAFullRingArriveInOrder) {
+  constexpr int kKeys = 100'000;
+  BasicKeyQueue<TypeParam> queue;
+  std::thread producer([&] {
+    for (int i = 0; i < kKeys; ++i) {
+      while (!queue.push(key_for(i))) std::this_thread::yield();
+    }
+  });
+  int received = 0;
+  for (; received < kKeys; ++received) {
+    queue.wait_for_key();
+    if (queue.pop() != key_for(received)) break;
+  }
+  producer.join();
+  EXPECT_EQ(received, kKeys);
+}
+
+}  // namespace
