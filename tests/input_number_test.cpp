@@ -282,7 +282,7 @@ struct LongEntryCase {
 
 std::string zeros(std::size_t n) { return std::string(n, '0'); }
 std::string backspaces(std::size_t n) { return std::string(n, '\b'); }
-std::string with_block(std::string text) { return text + screen_reading::kBlock; }
+std::string with_block(const std::string& text) { return text + screen_reading::kBlock; }
 
 TEST_F(InputNumber, LongEntriesWrapAndBackspaceFollowsThemBackAcrossTheWraps) {
   constexpr const char* kCountPrompt = "How Many Colors = ? ";  // typing starts in column 21

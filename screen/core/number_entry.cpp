@@ -41,7 +41,8 @@ struct Wide {
   std::uint64_t high = 0;
   std::uint64_t low = 0;
 
-  friend constexpr auto operator<=>(const Wide&, const Wide&) = default;  // high word first
+  // High word first. NOLINTNEXTLINE(modernize-use-nullptr): the 0 is in the defaulted body.
+  friend constexpr auto operator<=>(const Wide&, const Wide&) = default;
 };
 
 constexpr Wide shifted_left(Wide w, int bits) {  // 0 <= bits < 128, bits shifted out are lost

@@ -1,7 +1,7 @@
 #include "child_process.hpp"
 
 #include <fcntl.h>
-#include <signal.h>
+#include <csignal>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -47,6 +47,7 @@ std::vector<std::string> child_environment(const SpawnOptions& options) {
 
 std::vector<char*> c_strings(std::vector<std::string>& strings) {
   std::vector<char*> pointers;
+  pointers.reserve(strings.size() + 1);
   for (std::string& s : strings) pointers.push_back(s.data());
   pointers.push_back(nullptr);
   return pointers;
@@ -105,7 +106,10 @@ ChildProcess::ChildProcess(const SpawnOptions& options) {
 }
 
 ChildProcess::~ChildProcess() {
-  stop(SIGKILL, 2s);
+  try {
+    stop(SIGKILL, 2s);
+  } catch (...) {  // a destructor must not throw; the child is gone or beyond reach
+  }
   if (!output_file_.empty()) {
     std::error_code ignored;
     std::filesystem::remove(output_file_, ignored);

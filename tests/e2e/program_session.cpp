@@ -1,6 +1,6 @@
 #include "program_session.hpp"
 
-#include <signal.h>
+#include <csignal>
 
 #include <filesystem>
 #include <fstream>
