@@ -22,11 +22,12 @@ BenchmarkTimes read_benchmark_report(std::istream& json) {
   BenchmarkTimes times, medians;
   for (const nlohmann::json& run : report.at("benchmarks")) {
     if (run.value("error_occurred", false)) {
-      throw std::runtime_error("benchmark " + run.value("name", std::string("?")) + " failed: " +
-                               run.value("error_message", std::string()));
+      throw std::runtime_error("benchmark " + run.value("name", std::string("?")) +
+                               " failed: " + run.value("error_message", std::string()));
     }
     const std::string type = run.value("run_type", std::string("iteration"));
-    const bool median = type == "aggregate" && run.at("aggregate_name").get<std::string>() == "median";
+    const bool median =
+        type == "aggregate" && run.at("aggregate_name").get<std::string>() == "median";
     if (type == "aggregate" && !median) continue;
     (median ? medians : times)[run.at("run_name").get<std::string>()] =
         nanoseconds(run.at("cpu_time").get<double>(), run.at("time_unit").get<std::string>());

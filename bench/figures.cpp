@@ -42,8 +42,10 @@ void ratio_rows(std::vector<Figure>& rows, const BenchmarkTimes& times, const st
   for (const std::string_view count : kCounts) {
     const std::string name = family + "/" + std::string(count);
     const double ratio = time_of(times, name) / floor;
-    Figure row{name, format("%.2f x %s (%.1f us)", ratio, floor_name, time_of(times, name) / 1e3),
-               {}, std::nullopt};
+    Figure row{name,
+               format("%.2f x %s (%.1f us)", ratio, floor_name, time_of(times, name) / 1e3),
+               {},
+               std::nullopt};
     if (limit) {
       row.target = format("<= %g x", *limit);
       row.met = ratio <= *limit;
@@ -80,7 +82,9 @@ std::vector<Figure> frame_figures(const BenchmarkTimes& times) {
   const double floor = time_of(times, "memory_floor");
   const double xrgb_floor = time_of(times, "xrgb_floor");
   std::vector<Figure> rows;
-  rows.push_back({"memory_floor", format("%.2f us: memset of pixel rows 1-479", floor / 1e3), {},
+  rows.push_back({"memory_floor",
+                  format("%.2f us: memset of pixel rows 1-479", floor / 1e3),
+                  {},
                   std::nullopt});
   ratio_rows(rows, times, "draw_frame", "memory floor", floor, kFrameFloorLimit);
   ratio_rows(rows, times, "draw_frame_changing", "memory floor", floor, std::nullopt);
@@ -89,7 +93,8 @@ std::vector<Figure> frame_figures(const BenchmarkTimes& times) {
   rows.push_back({"convert_to_xrgb",
                   format("%.2f x xrgb floor (%.1f us against %.1f us)", convert / xrgb_floor,
                          convert / 1e3, xrgb_floor / 1e3),
-                  {}, std::nullopt});
+                  {},
+                  std::nullopt});
   return rows;
 }
 
@@ -106,7 +111,8 @@ std::vector<Figure> window_figures(const WindowSamples& samples) {
 
   // Judged by the larger of the two readings: tick accounting is coarse, the scheduler's
   // run time exact, and neither should flatter the figure.
-  const double cpu = std::max(samples.prompt_cpu_percent_ticks, samples.prompt_cpu_percent_scheduler);
+  const double cpu =
+      std::max(samples.prompt_cpu_percent_ticks, samples.prompt_cpu_percent_scheduler);
   rows.push_back({"cpu_at_count_prompt",
                   format("%.2f %% of one core (scheduler %.2f %%, ticks %.2f %%, over %.1f s)", cpu,
                          samples.prompt_cpu_percent_scheduler, samples.prompt_cpu_percent_ticks,
@@ -120,9 +126,10 @@ std::vector<Figure> window_figures(const WindowSamples& samples) {
                          rss.median / 1024, rss.count),
                   format("<= %g MB", kCyclingRssLimitKb / 1024),
                   rss.count > 0 && rss.worst <= kCyclingRssLimitKb});
-  rows.push_back({"exit_codes", format("%d of %d runs ended with 0", samples.runs - samples.unclean_exits,
-                                       samples.runs),
-                  "all 0", samples.runs > 0 && samples.unclean_exits == 0});
+  rows.push_back(
+      {"exit_codes",
+       format("%d of %d runs ended with 0", samples.runs - samples.unclean_exits, samples.runs),
+       "all 0", samples.runs > 0 && samples.unclean_exits == 0});
   return rows;
 }
 

@@ -23,7 +23,7 @@ struct WindowSamples {
   double prompt_cpu_percent_scheduler = 0;  // run time from /proc/PID/task/*/schedstat
   double prompt_cpu_seconds = 0;            // how long the prompt was watched
   int runs = 0;
-  int unclean_exits = 0;                    // runs that did not end with exit code 0
+  int unclean_exits = 0;  // runs that did not end with exit code 0
 };
 
 struct Summary {
@@ -36,8 +36,8 @@ Summary summarise(std::vector<double> samples);
 struct Figure {
   std::string name;
   std::string result;
-  std::string target;         // empty: shown for comparison, judged by nothing
-  std::optional<bool> met;    // nullopt when there is no target
+  std::string target;       // empty: shown for comparison, judged by nothing
+  std::optional<bool> met;  // nullopt when there is no target
 };
 
 // Frames against memory_floor and the refresh conversion against xrgb_floor. Throws

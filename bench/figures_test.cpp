@@ -1,5 +1,7 @@
 // The judging side of measure_figures: reading a benchmark report and turning samples
 // into verdicts. Nothing here is timed.
+#include "figures.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,7 +10,6 @@
 #include <string>
 
 #include "benchmark_report.hpp"
-#include "figures.hpp"
 
 namespace bench {
 namespace {
@@ -29,13 +30,15 @@ BenchmarkTimes read(const std::string& runs) {
 }
 
 TEST(BenchmarkReport, TakesTheMedianAggregateInNanoseconds) {
-  const BenchmarkTimes times = read(
-      run("draw_frame/7", "iteration", "", 9.0, "us") + "," + run("draw_frame/7", "iteration", "", 5.0, "us") +
-      "," + run("draw_frame/7", "aggregate", "mean", 7.0, "us") + "," +
-      run("draw_frame/7", "aggregate", "median", 6.5, "us") + "," +
-      run("draw_frame/7", "aggregate", "stddev", 2.0, "us") + "," +
-      run("draw_frame/7", "aggregate", "cv", 0.3, "us") + "," + run("memory_floor", "iteration", "", 4100, "ns") +
-      "," + run("plot", "aggregate", "median", 2.5, "ms") + "," + run("slow", "iteration", "", 0.5, "s"));
+  const BenchmarkTimes times = read(run("draw_frame/7", "iteration", "", 9.0, "us") + "," +
+                                    run("draw_frame/7", "iteration", "", 5.0, "us") + "," +
+                                    run("draw_frame/7", "aggregate", "mean", 7.0, "us") + "," +
+                                    run("draw_frame/7", "aggregate", "median", 6.5, "us") + "," +
+                                    run("draw_frame/7", "aggregate", "stddev", 2.0, "us") + "," +
+                                    run("draw_frame/7", "aggregate", "cv", 0.3, "us") + "," +
+                                    run("memory_floor", "iteration", "", 4100, "ns") + "," +
+                                    run("plot", "aggregate", "median", 2.5, "ms") + "," +
+                                    run("slow", "iteration", "", 0.5, "s"));
   EXPECT_DOUBLE_EQ(times.at("draw_frame/7"), 6500.0);
   EXPECT_DOUBLE_EQ(times.at("memory_floor"), 4100.0);
   EXPECT_DOUBLE_EQ(times.at("plot"), 2.5e6);
@@ -46,9 +49,10 @@ TEST(BenchmarkReport, TakesTheMedianAggregateInNanoseconds) {
 TEST(BenchmarkReport, RefusesWhatCannotBeMeasured) {
   EXPECT_THROW(read(""), std::runtime_error);
   EXPECT_THROW(read(run("draw_frame/7", "iteration", "", 1, "fortnights")), std::runtime_error);
-  EXPECT_THROW(read(R"({"name": "draw_frame/7", "run_name": "draw_frame/7", "run_type": "iteration",)"
-                    R"( "error_occurred": true, "error_message": "out of memory"})"),
-               std::runtime_error);
+  EXPECT_THROW(
+      read(R"({"name": "draw_frame/7", "run_name": "draw_frame/7", "run_type": "iteration",)"
+           R"( "error_occurred": true, "error_message": "out of memory"})"),
+      std::runtime_error);
   std::istringstream truncated(R"({"benchmarks": [)");
   EXPECT_ANY_THROW(read_benchmark_report(truncated));
 }
@@ -117,25 +121,36 @@ TEST_P(WindowFigures, OneSpoiltMeasurementMissesItsFigureOnly) {
   WindowSamples samples = good_window();
   GetParam().spoil(samples);
   const std::vector<Figure> figures = window_figures(samples);
-  for (const Figure& f : figures) EXPECT_EQ(f.met, f.name != GetParam().figure) << f.name << ": " << f.result;
+  for (const Figure& f : figures)
+    EXPECT_EQ(f.met, f.name != GetParam().figure) << f.name << ": " << f.result;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, WindowFigures,
     testing::Values(
-        WindowCase{"SlowStart", "start_to_count_prompt", [](WindowSamples& s) { s.start_to_prompt_ms = {140, 151, 160}; }},
-        WindowCase{"NoStart", "start_to_count_prompt", [](WindowSamples& s) { s.start_to_prompt_ms.clear(); }},
+        WindowCase{"SlowStart", "start_to_count_prompt",
+                   [](WindowSamples& s) {
+                     s.start_to_prompt_ms = {140, 151, 160};
+                   }},
+        WindowCase{"NoStart", "start_to_count_prompt",
+                   [](WindowSamples& s) { s.start_to_prompt_ms.clear(); }},
         // Two slow echoes in twenty reach the 95th percentile, the 19th sample by nearest rank.
         WindowCase{"SlowTailEcho", "digit_echo_at_count_prompt",
-                   [](WindowSamples& s) { s.digit_echo_ms.back() = 10.5; s.digit_echo_ms.front() = 10.5; }},
+                   [](WindowSamples& s) {
+                     s.digit_echo_ms.back() = 10.5;
+                     s.digit_echo_ms.front() = 10.5;
+                   }},
         WindowCase{"SlowMedianQuit", "q_to_end_prompt",
                    [](WindowSamples& s) { s.quit_to_end_prompt_ms.assign(20, 5.5); }},
         // Either reading of the CPU over its limit misses: neither may flatter the figure.
-        WindowCase{"BusyByTicks", "cpu_at_count_prompt", [](WindowSamples& s) { s.prompt_cpu_percent_ticks = 2.1; }},
+        WindowCase{"BusyByTicks", "cpu_at_count_prompt",
+                   [](WindowSamples& s) { s.prompt_cpu_percent_ticks = 2.1; }},
         WindowCase{"BusyByScheduler", "cpu_at_count_prompt",
                    [](WindowSamples& s) { s.prompt_cpu_percent_scheduler = 2.1; }},
-        WindowCase{"NotWatched", "cpu_at_count_prompt", [](WindowSamples& s) { s.prompt_cpu_seconds = 0; }},
-        WindowCase{"OneRunLarge", "resident_memory_cycling", [](WindowSamples& s) { s.cycling_rss_kb.push_back(16385); }},
+        WindowCase{"NotWatched", "cpu_at_count_prompt",
+                   [](WindowSamples& s) { s.prompt_cpu_seconds = 0; }},
+        WindowCase{"OneRunLarge", "resident_memory_cycling",
+                   [](WindowSamples& s) { s.cycling_rss_kb.push_back(16385); }},
         WindowCase{"UncleanExit", "exit_codes", [](WindowSamples& s) { s.unclean_exits = 1; }}),
     [](const testing::TestParamInfo<WindowCase>& param) { return param.param.spoilt; });
 

@@ -133,7 +133,8 @@ void draw_frame_changing(benchmark::State& state, float count, Checks& checks,
         std::string wrong;
         for (const ColourTable& table : {tables[1], tables[0], tables[1]}) {
           colour_pattern::draw_frame(screen, table, count);
-          if (wrong.empty()) wrong = expected::difference(expected::frame(table, count), screen.pixels());
+          if (wrong.empty())
+            wrong = expected::difference(expected::frame(table, count), screen.pixels());
         }
         return wrong;
       })) {
@@ -202,15 +203,15 @@ void register_all(Checks& checks) {
   for (const auto& [prefix, drawing] : drawings) {
     for (const float count : kCounts) {
       const std::string name = prefix + count_name(count);
-      benchmark::RegisterBenchmark(name.c_str(), [&checks, drawing = drawing, count, name](
-                                                     benchmark::State& state) {
-        drawing(state, count, checks, name);
-      });
+      benchmark::RegisterBenchmark(
+          name.c_str(), [&checks, drawing = drawing, count, name](benchmark::State& state) {
+            drawing(state, count, checks, name);
+          });
     }
   }
   benchmark::RegisterBenchmark("xrgb_floor", xrgb_floor);
-  benchmark::RegisterBenchmark("convert_to_xrgb",
-                               [&checks](benchmark::State& state) { convert_to_xrgb(state, checks); });
+  benchmark::RegisterBenchmark(
+      "convert_to_xrgb", [&checks](benchmark::State& state) { convert_to_xrgb(state, checks); });
 }
 
 }  // namespace

@@ -60,17 +60,20 @@ int main(int argc, char** argv) {
   try {
     std::cerr << "frame benchmarks: median CPU time of " << options.repetitions
               << " repetitions ...\n";
-    const bench::BenchmarkTimes times = bench::run_frame_bench(FRAME_BENCH_PATH, options.repetitions);
+    const bench::BenchmarkTimes times =
+        bench::run_frame_bench(FRAME_BENCH_PATH, options.repetitions);
     std::vector<bench::Figure> figures = bench::frame_figures(times);
 
     std::cerr << "window: private Xvfb, XTEST key presses, " << options.window.starts
               << " starts and " << options.window.digits << " digits ...\n";
-    const std::vector<bench::Figure> window = bench::window_figures(bench::measure_window(options.window));
+    const std::vector<bench::Figure> window =
+        bench::window_figures(bench::measure_window(options.window));
     figures.insert(figures.end(), window.begin(), window.end());
 
     bench::print_table(std::cout, figures);
     const bool met = bench::all_met(figures);
-    std::cout << (met ? "All figures met their targets.\n" : "Some figures MISSED their targets.\n");
+    std::cout << (met ? "All figures met their targets.\n"
+                      : "Some figures MISSED their targets.\n");
     return met ? 0 : kMissed;
   } catch (const std::exception& e) {
     std::cerr << "measure_figures: cannot measure: " << e.what() << '\n';

@@ -32,13 +32,16 @@ constexpr int kEndPromptColumns = 25;  // "Press any key to continue"
 constexpr auto kHangGuard = 10s;       // only against hangs; no figure depends on it
 constexpr auto kPromptSettle = 500ms;  // start-up work done before the prompt's CPU is read
 constexpr auto kPromptWatch = 3s;
-constexpr auto kCyclingSettle = 1s;    // the cycle's memory has grown to its size by then
+constexpr auto kCyclingSettle = 1s;  // the cycle's memory has grown to its size by then
 
-double milliseconds(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+double milliseconds(Clock::duration d) {
+  return std::chrono::duration<double, std::milli>(d).count();
+}
 
 // A run of text cells in one row (rows and columns counted from 1).
 constexpr e2e::Rect cells(int row, int first_column, int columns) {
-  return {(first_column - 1) * kCellWidth, (row - 1) * kCellHeight, columns * kCellWidth, kCellHeight};
+  return {(first_column - 1) * kCellWidth, (row - 1) * kCellHeight, columns * kCellWidth,
+          kCellHeight};
 }
 
 constexpr e2e::Rect kPromptRow = cells(1, 1, kPromptColumns + 1);
@@ -178,8 +181,9 @@ class Measurer {
 
  private:
   // Looks at `area` without pause until `done` holds: when it first held, and the pixels.
-  Seen poll_until(::Window window, e2e::Rect area, const std::function<bool(const e2e::RgbImage&)>& done,
-                  const char* what, e2e::Program& program) {
+  Seen poll_until(::Window window, e2e::Rect area,
+                  const std::function<bool(const e2e::RgbImage&)>& done, const char* what,
+                  e2e::Program& program) {
     const auto deadline = Clock::now() + kHangGuard;
     for (;;) {
       std::optional<e2e::RgbImage> pixels = x_.capture(window, area);
@@ -191,9 +195,10 @@ class Measurer {
 
   [[noreturn]] static void fail(const char* what, e2e::Program& program) {
     const std::optional<int> exited = program.wait_for_exit(0ms);
-    throw CannotMeasure(std::string("gave up waiting for ") + what + "; the program " +
-                        (exited ? "had exited with " + std::to_string(*exited) : std::string("was running")) +
-                        "; its stderr:\n" + program.stderr_text());
+    throw CannotMeasure(
+        std::string("gave up waiting for ") + what + "; the program " +
+        (exited ? "had exited with " + std::to_string(*exited) : std::string("was running")) +
+        "; its stderr:\n" + program.stderr_text());
   }
 
   e2e::Xvfb xvfb_;
@@ -212,7 +217,9 @@ WindowSamples measure_window(const WindowOptions& options) {
   WindowSamples samples;
   std::mt19937 random(12345);
   std::uniform_int_distribution<int> jitter_us(0, 20000);  // spreads presses over refresh phases
-  const auto jitter = [&] { std::this_thread::sleep_for(std::chrono::microseconds(jitter_us(random))); };
+  const auto jitter = [&] {
+    std::this_thread::sleep_for(std::chrono::microseconds(jitter_us(random)));
+  };
 
   // Start-up, "q" in the cycle and the memory while cycling: a fresh process each time.
   for (int i = 0; i < options.starts; ++i) {
@@ -242,8 +249,10 @@ WindowSamples measure_window(const WindowOptions& options) {
   std::this_thread::sleep_for(kPromptWatch);
   const double ticks_after = stats.tick_seconds(), scheduler_after = stats.scheduler_seconds();
   samples.prompt_cpu_seconds = std::chrono::duration<double>(Clock::now() - watch_start).count();
-  samples.prompt_cpu_percent_ticks = 100 * (ticks_after - ticks_before) / samples.prompt_cpu_seconds;
-  samples.prompt_cpu_percent_scheduler = 100 * (scheduler_after - scheduler_before) / samples.prompt_cpu_seconds;
+  samples.prompt_cpu_percent_ticks =
+      100 * (ticks_after - ticks_before) / samples.prompt_cpu_seconds;
+  samples.prompt_cpu_percent_scheduler =
+      100 * (scheduler_after - scheduler_before) / samples.prompt_cpu_seconds;
 
   const e2e::RgbImage block = measurer.look(window, kCursorCell, program);
   for (int i = 0; i < options.digits; ++i) {

@@ -18,8 +18,8 @@
 #include <string_view>
 #include <vector>
 
-#include "headless/headless.hpp"
 #include "core/number_entry.hpp"
+#include "headless/headless.hpp"
 #include "screen_reading.hpp"
 
 namespace {
@@ -36,13 +36,22 @@ void require(bool ok) {
 // Bytes are keys: printable ASCII as itself, 8 Backspace, 10 and 13 Enter; the upper
 // half leans towards the characters that make numbers, plus keys without a character.
 constexpr std::string_view kNumberChars = "0123456789.-+Ee&HhOo0123456789";
-constexpr std::array<std::uint8_t, 16> kExtendedCodes = {
-    screen::key_code::kHome,  screen::key_code::kUp,       screen::key_code::kPageUp,
-    screen::key_code::kLeft,  screen::key_code::kRight,    screen::key_code::kEnd,
-    screen::key_code::kDown,  screen::key_code::kPageDown, screen::key_code::kInsert,
-    screen::key_code::kDelete, screen::key_code::kF1,      screen::key_code::kF10,
-    screen::key_code::kF11,   screen::key_code::kF12,      0,
-    255};
+constexpr std::array<std::uint8_t, 16> kExtendedCodes = {screen::key_code::kHome,
+                                                         screen::key_code::kUp,
+                                                         screen::key_code::kPageUp,
+                                                         screen::key_code::kLeft,
+                                                         screen::key_code::kRight,
+                                                         screen::key_code::kEnd,
+                                                         screen::key_code::kDown,
+                                                         screen::key_code::kPageDown,
+                                                         screen::key_code::kInsert,
+                                                         screen::key_code::kDelete,
+                                                         screen::key_code::kF1,
+                                                         screen::key_code::kF10,
+                                                         screen::key_code::kF11,
+                                                         screen::key_code::kF12,
+                                                         0,
+                                                         255};
 
 Key key_of(std::uint8_t byte) {
   if (byte == '\n') return Key::character(screen::kEnter);
@@ -61,7 +70,8 @@ constexpr std::size_t kRereadLength = 48;
 
 // The checks read the screen after every key, so they read whole published words.
 // Flattened, the reads are inlined here, away from the coverage hooks of the screen code.
-[[gnu::flatten]] void copy_published(const screen::Framebuffer& fb, std::vector<std::uint64_t>& out) {
+[[gnu::flatten]] void copy_published(const screen::Framebuffer& fb,
+                                     std::vector<std::uint64_t>& out) {
   out.resize(screen::Framebuffer::kWordCount);
   for (int w = 0; w < screen::Framebuffer::kWordCount; ++w) {
     out[static_cast<std::size_t>(w)] = fb.published_word(w);
@@ -127,7 +137,8 @@ std::optional<std::string> bits_of(const RadixText& r) {
 }
 
 bool within_largest(const std::string& bits) {
-  return bits.size() != kLargestBits.size() ? bits.size() < kLargestBits.size() : bits <= kLargestBits;
+  return bits.size() != kLargestBits.size() ? bits.size() < kLargestBits.size()
+                                            : bits <= kLargestBits;
 }
 
 // The nearest single to a whole number, from the library's own correctly rounded
@@ -207,8 +218,8 @@ class Session {
     const bool row_already_ended = block_.column == 1 && (!text_.empty() || prompt_length_ > 0);
     const TextPosition cursor = s.cursor();
     require(cursor.column == 1);
-    require(cursor.row == (row_already_ended ? block_.row
-                                             : std::min(block_.row + 1, screen::kScrollRows)));
+    require(cursor.row ==
+            (row_already_ended ? block_.row : std::min(block_.row + 1, screen::kScrollRows)));
     // The block is gone from its blank cell, which a row end below row 29 moved up.
     TextPosition old_block = block_;
     if (!row_already_ended && block_.row == screen::kScrollRows) --old_block.row;
@@ -239,7 +250,8 @@ class Session {
         }
       } else {
         const bool accepted = screen::number_entry_accepts(text_, c);
-        if (const std::optional<bool> modelled = radix_accepts(text_, c)) require(accepted == *modelled);
+        if (const std::optional<bool> modelled = radix_accepts(text_, c))
+          require(accepted == *modelled);
         if (accepted) {
           text_ += c;
           expect_unchanged_ = false;

@@ -80,7 +80,8 @@ bool write_png(const std::filesystem::path& path, int side, const std::vector<st
   image.width = static_cast<png_uint_32>(side);
   image.height = static_cast<png_uint_32>(side);
   image.format = PNG_FORMAT_RGB;
-  const bool written = png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr) != 0;
+  const bool written =
+      png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr) != 0;
   if (!written) {
     std::cerr << "make_icons: cannot write " << path << ": " << image.message << '\n';
   }

@@ -51,8 +51,9 @@ void stripes(screen::Screen& screen, const Colours& colours) {
   const int step = kPlotsPerRow % colours.n;
   int start = 0;
   for (int y = kStripeTop; y <= kStripeBottom; ++y) {
-    screen.plot_row(y, 0, std::span<const PaletteIndex>(&repeated[static_cast<std::size_t>(start)],
-                                                        screen::kWidth));
+    screen.plot_row(
+        y, 0,
+        std::span<const PaletteIndex>(&repeated[static_cast<std::size_t>(start)], screen::kWidth));
     start += step;
     if (start >= colours.n) start -= colours.n;
   }

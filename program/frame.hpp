@@ -10,7 +10,7 @@ inline constexpr int kStripeTop = 1;
 inline constexpr int kStripeBottom = 400;
 inline constexpr int kPlotsPerRow = 641;  // columns 0..640; column 640 is off screen
 inline constexpr int kBarTop = 401;
-inline constexpr int kBarBottom = 480;    // one below the screen; clamped to 479
+inline constexpr int kBarBottom = 480;  // one below the screen; clamped to 479
 
 void draw_frame(screen::Screen& screen, const ColourTable& table, float colour_count);
 void draw_stripes(screen::Screen& screen, const ColourTable& table, float colour_count);

@@ -42,17 +42,27 @@ struct PlotCase {
 TEST_F(Drawing, PlotRoundsHalvesToEvenClipsAndMasksTheColour) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const PlotCase cases[] = {
-      {2.5f, 3.5f, 1, 2, 4, 1},       {3.5f, 2.5f, 1, 4, 2, 1},
-      {10.4f, 10.6f, 1, 10, 11, 1},   {-0.5f, -0.5f, 1, 0, 0, 1},
+      {2.5f, 3.5f, 1, 2, 4, 1},
+      {3.5f, 2.5f, 1, 4, 2, 1},
+      {10.4f, 10.6f, 1, 10, 11, 1},
+      {-0.5f, -0.5f, 1, 0, 0, 1},
       {639.4f, 479.4f, 1, 639, 479, 1},
-      {639.5f, 5, 1, -1, -1, 0},      {640, 5, 1, -1, -1, 0},
-      {5, 479.5f, 1, -1, -1, 0},      {5, 480, 1, -1, -1, 0},
-      {-0.6f, 5, 1, -1, -1, 0},       {5, -1, 1, -1, -1, 0},
-      {1e30f, 5, 1, -1, -1, 0},       {nan, 5, 1, -1, -1, 0},
-      {7, 7, 2.5f, 7, 7, 2},          {7, 7, 3.5f, 7, 7, 4},
-      {7, 7, 14.5f, 7, 7, 14},        {7, 7, 0.5f, 7, 7, 0},
-      {7, 7, 17, 7, 7, 1},            {7, 7, -1, 7, 7, 15},
-      {7, 7, 255, 7, 7, 15},          {7, 7, 1e30f, 7, 7, 0},
+      {639.5f, 5, 1, -1, -1, 0},
+      {640, 5, 1, -1, -1, 0},
+      {5, 479.5f, 1, -1, -1, 0},
+      {5, 480, 1, -1, -1, 0},
+      {-0.6f, 5, 1, -1, -1, 0},
+      {5, -1, 1, -1, -1, 0},
+      {1e30f, 5, 1, -1, -1, 0},
+      {nan, 5, 1, -1, -1, 0},
+      {7, 7, 2.5f, 7, 7, 2},
+      {7, 7, 3.5f, 7, 7, 4},
+      {7, 7, 14.5f, 7, 7, 14},
+      {7, 7, 0.5f, 7, 7, 0},
+      {7, 7, 17, 7, 7, 1},
+      {7, 7, -1, 7, 7, 15},
+      {7, 7, 255, 7, 7, 15},
+      {7, 7, 1e30f, 7, 7, 0},
   };
   for (const PlotCase& c : cases) {
     SCOPED_TRACE(::testing::Message() << "plot " << c.x << "," << c.y << " colour " << c.colour);
@@ -82,13 +92,14 @@ TEST_F(Drawing, FillBoxOrdersRoundsAndClampsItsCorners) {
       {-50, -50, 10, 10, 0, 0, 10, 10},          // partly off, top left
       {600, 401, 700, 480, 600, 401, 639, 479},  // partly off, bottom right
       {-1e30f, -1e30f, 1e30f, 1e30f, 0, 0, 639, 479},
-      {640, 0, 700, 10, -1, 0, 0, 0},            // wholly right of the screen
-      {0, 480, 10, 500, -1, 0, 0, 0},            // wholly below
-      {-20, -20, -1, -1, -1, 0, 0, 0},           // wholly above and left
-      {5, 5, 5, 5, 5, 5, 5, 5},                  // a single pixel
+      {640, 0, 700, 10, -1, 0, 0, 0},   // wholly right of the screen
+      {0, 480, 10, 500, -1, 0, 0, 0},   // wholly below
+      {-20, -20, -1, -1, -1, 0, 0, 0},  // wholly above and left
+      {5, 5, 5, 5, 5, 5, 5, 5},         // a single pixel
   };
   for (const BoxCase& c : cases) {
-    SCOPED_TRACE(::testing::Message() << "box " << c.x1 << "," << c.y1 << " " << c.x2 << "," << c.y2);
+    SCOPED_TRACE(::testing::Message()
+                 << "box " << c.x1 << "," << c.y1 << " " << c.x2 << "," << c.y2);
     s().set_screen_mode(screen::kVgaMode);
     s().fill_box(c.x1, c.y1, c.x2, c.y2, 18);  // 18 AND 15 = 2
     const int expected = c.left < 0 ? 0 : (c.right - c.left + 1) * (c.bottom - c.top + 1);

@@ -1,8 +1,9 @@
 // The comparison every picture test relies on: were it to find no difference where there
 // is one, every such test would pass on any screen.
+#include "expected_screen.hpp"
+
 #include <gtest/gtest.h>
 
-#include "expected_screen.hpp"
 #include "headless/headless.hpp"
 
 namespace {

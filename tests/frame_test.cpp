@@ -1,8 +1,9 @@
 // One frame: the stripe pattern and the palette bar, pixel-exact.
+#include "frame.hpp"
+
 #include <gtest/gtest.h>
 
 #include "expected_screen.hpp"
-#include "frame.hpp"
 #include "headless/headless.hpp"
 #include "main_cycle.hpp"
 #include "reference_frame.hpp"
@@ -38,14 +39,15 @@ TEST_P(StartUpPicture, IsTheClosedFormPatternAndBar) {
   EXPECT_EQ(expected::difference(expected::auto_frame(GetParam().count), headless.pixels()), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Counts, StartUpPicture,
-    ::testing::Values(FirstFrame{"1", 1}, FirstFrame{"2", 2}, FirstFrame{"3", 3},
-                      FirstFrame{"2.5", 2.5f}, FirstFrame{"7", 7}, FirstFrame{"15", 15},
-                      FirstFrame{"30", 30}, FirstFrame{"640", 640},
-                      // clamped answers
-                      FirstFrame{"0", 1}, FirstFrame{"-5", 1}, FirstFrame{"", 1},
-                      FirstFrame{"641", 640}, FirstFrame{"1E+30", 640}));
+INSTANTIATE_TEST_SUITE_P(Counts, StartUpPicture,
+                         ::testing::Values(FirstFrame{"1", 1}, FirstFrame{"2", 2},
+                                           FirstFrame{"3", 3}, FirstFrame{"2.5", 2.5f},
+                                           FirstFrame{"7", 7}, FirstFrame{"15", 15},
+                                           FirstFrame{"30", 30}, FirstFrame{"640", 640},
+                                           // clamped answers
+                                           FirstFrame{"0", 1}, FirstFrame{"-5", 1},
+                                           FirstFrame{"", 1}, FirstFrame{"641", 640},
+                                           FirstFrame{"1E+30", 640}));
 
 TEST(Frame, BarOfAFractionalCountLeavesTheRestOfItsRowsUntouched) {
   HeadlessScreen headless;
@@ -121,6 +123,8 @@ TEST_P(FastFrame, LeavesExactlyThePixelsOfPlotByPlotDrawing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Every, FastFrame, ::testing::ValuesIn(count_runs()),
-                         [](const ::testing::TestParamInfo<CountRun>& run) { return run.param.name; });
+                         [](const ::testing::TestParamInfo<CountRun>& run) {
+                           return run.param.name;
+                         });
 
 }  // namespace

@@ -52,7 +52,8 @@ class InputNumber : public ::testing::Test {
       if (seen) seen(handled);
       if (handled < keys.size()) h.press(keys[handled++]);
     };
-    const auto result = headless.run([this](screen::Screen& screen) { screen.input_number(value); });
+    const auto result =
+        headless.run([this](screen::Screen& screen) { screen.input_number(value); });
     EXPECT_FALSE(result.waiting_for_key) << "input_number still waits after all keys";
     if (seen) seen(handled);
   }
@@ -98,12 +99,23 @@ TEST_F(InputNumber, EchoesAcceptedKeysUnderTheBlockAndDropsTheRestWithoutAPixelC
   const Key left = Key::extended(screen::key_code::kLeft);
   const Key f1 = Key::extended(screen::key_code::kF1);
   const Typed typed[] = {
-      {Key::character(' '), ""},  {Key::character('+'), ""},   {Key::character('1'), "1"},
-      {Key::character(','), "1"}, {Key::character('.'), "1."}, {Key::character('.'), "1."},
-      {left, "1."},               {Key::character('5'), "1.5"}, {Key::character('E'), "1.5E"},
-      {Key::character('e'), "1.5E"}, {Key::character('D'), "1.5E"}, {Key::character('-'), "1.5E-"},
-      {Key::character('+'), "1.5E-"}, {Key::character('0'), "1.5E-0"}, {f1, "1.5E-0"},
-      {Key::character('3'), "1.5E-03"}, {Key::character('4'), "1.5E-03"},
+      {Key::character(' '), ""},
+      {Key::character('+'), ""},
+      {Key::character('1'), "1"},
+      {Key::character(','), "1"},
+      {Key::character('.'), "1."},
+      {Key::character('.'), "1."},
+      {left, "1."},
+      {Key::character('5'), "1.5"},
+      {Key::character('E'), "1.5E"},
+      {Key::character('e'), "1.5E"},
+      {Key::character('D'), "1.5E"},
+      {Key::character('-'), "1.5E-"},
+      {Key::character('+'), "1.5E-"},
+      {Key::character('0'), "1.5E-0"},
+      {f1, "1.5E-0"},
+      {Key::character('3'), "1.5E-03"},
+      {Key::character('4'), "1.5E-03"},
       {Key::extended(0), "1.5E-03"},
   };
   s().print_text("? ", false);
@@ -154,8 +166,8 @@ TEST_F(InputNumber, BackspaceRemovesTheLastCharacterAndTheBlockStepsBack) {
 TEST_F(InputNumber, BackspaceOnEmptyTextChangesNothing) {
   s().print_text("? ", false);
   expected::Picture at_start;
-  std::vector<Key> keys{kBackspaceKey, kBackspaceKey, Key::character('7'), kBackspaceKey,
-                        kBackspaceKey, kEnterKey};
+  std::vector<Key> keys{kBackspaceKey, kBackspaceKey, Key::character('7'),
+                        kBackspaceKey, kBackspaceKey, kEnterKey};
   enter(keys, [&](std::size_t n) {
     if (n == 0) at_start = on_screen();
     if (n == 1 || n == 2 || n == 4 || n == 5) {
@@ -182,7 +194,7 @@ TEST_F(InputNumber, EnterAloneStoresZeroAfterClearingTheTargetFirst) {
 }
 
 struct WrapCase {
-  int row;  // where the input starts, at column 78
+  int row;              // where the input starts, at column 78
   int first_row_after;  // the row that then holds columns 78..80 of the input
 };
 
@@ -239,7 +251,7 @@ TEST_F(InputNumber, EnterMovesToColumn1OfTheNextRowScrollingBelowRow29) {
       {{3, 78}, "123", {4, 1}, 3},     // filled to column 80: one row end, not two
       {{3, 78}, "1234\b", {4, 1}, 3},  // the same text reached through Backspace
       {{3, 78}, "1234", {5, 1}, 3},
-      {{3, 81}, "7", {5, 1}, 4},       // a full row: typing starts on the next
+      {{3, 81}, "7", {5, 1}, 4},  // a full row: typing starts on the next
       {{3, 81}, "", {4, 1}, 4},
       {{29, 1}, "5", {29, 1}, 28},
       {{29, 78}, "123", {29, 1}, 28},
@@ -249,9 +261,9 @@ TEST_F(InputNumber, EnterMovesToColumn1OfTheNextRowScrollingBelowRow29) {
   for (const EndCase& c : cases) {
     std::string shown = c.typed;
     if (shown.find('\b') != std::string::npos) shown.erase(shown.find('\b') - 1);
-    SCOPED_TRACE(::testing::Message() << "from " << c.start.row << "," << c.start.column
-                                      << " typing \"" << shown << "\""
-                                      << (shown != c.typed ? " through Backspace" : ""));
+    SCOPED_TRACE(::testing::Message()
+                 << "from " << c.start.row << "," << c.start.column << " typing \"" << shown << "\""
+                 << (shown != c.typed ? " through Backspace" : ""));
     s().set_screen_mode(screen::kVgaMode);
     headless.locate(c.start);
     std::vector<Key> keys = keys_of(c.typed);
@@ -272,11 +284,11 @@ TEST_F(InputNumber, EnterMovesToColumn1OfTheNextRowScrollingBelowRow29) {
 struct LongEntryCase {
   const char* name;
   TextPosition start;
-  const char* prompt;  // printed at `start` first
-  std::string typed;   // '\b' for Backspace
+  const char* prompt;                             // printed at `start` first
+  std::string typed;                              // '\b' for Backspace
   std::vector<std::pair<int, std::string>> rows;  // before Enter, the block as kBlock; rows not
                                                   // listed are blank
-  TextPosition after;  // the cursor after Enter
+  TextPosition after;                             // the cursor after Enter
   float value;
 };
 
@@ -289,34 +301,55 @@ TEST_F(InputNumber, LongEntriesWrapAndBackspaceFollowsThemBackAcrossTheWraps) {
   const std::string block(1, screen_reading::kBlock);
   const LongEntryCase cases[] = {
       {"count prompt, 73 characters",
-       {1, 1}, kCountPrompt, "&H" + zeros(70) + "7",
+       {1, 1},
+       kCountPrompt,
+       "&H" + zeros(70) + "7",
        {{1, kCountPrompt + ("&H" + zeros(58))}, {2, with_block(zeros(12) + "7")}},
-       {3, 1}, 7.0f},
+       {3, 1},
+       7.0f},
       {"back across the wrap, then to column 80 again",
-       {1, 1}, kCountPrompt, "&H" + zeros(70) + "7" + backspaces(14) + "5",
+       {1, 1},
+       kCountPrompt,
+       "&H" + zeros(70) + "7" + backspaces(14) + "5",
        {{1, kCountPrompt + ("&H" + zeros(57) + "5")}, {2, block}},
-       {2, 1}, 5.0f},
+       {2, 1},
+       5.0f},
       {"back to column 80 of the first row",
-       {1, 1}, kCountPrompt, "&H" + zeros(70) + "7" + backspaces(14),
+       {1, 1},
+       kCountPrompt,
+       "&H" + zeros(70) + "7" + backspaces(14),
        {{1, kCountPrompt + with_block("&H" + zeros(57))}},
-       {2, 1}, 0.0f},
+       {2, 1},
+       0.0f},
       {"filled to column 80: one row end",
-       {1, 1}, kCountPrompt, "&H" + zeros(57) + "1",
+       {1, 1},
+       kCountPrompt,
+       "&H" + zeros(57) + "1",
        {{1, kCountPrompt + ("&H" + zeros(57) + "1")}, {2, block}},
-       {2, 1}, 1.0f},
+       {2, 1},
+       1.0f},
       {"three rows from row 29, scrolling",
-       {29, 1}, "? ", "&O" + zeros(200) + "17",
+       {29, 1},
+       "? ",
+       "&O" + zeros(200) + "17",
        {{27, "? &O" + zeros(76)}, {28, zeros(80)}, {29, with_block(zeros(44) + "17")}},
-       {29, 1}, 15.0f},
+       {29, 1},
+       15.0f},
       {"back across two wraps after scrolling",
-       {29, 1}, "? ", "&O" + zeros(200) + "17" + backspaces(130),
+       {29, 1},
+       "? ",
+       "&O" + zeros(200) + "17" + backspaces(130),
        {{27, with_block("? &O" + zeros(72))}},
-       {28, 1}, 0.0f},
+       {28, 1},
+       0.0f},
       // The start has scrolled away: Backspace stops the block at row 1, column 1.
       {"longer than the screen, then all of it erased",
-       {1, 1}, "", "&H" + zeros(29 * 80) + "1" + backspaces(29 * 80 + 3 + 5) + "42",
+       {1, 1},
+       "",
+       "&H" + zeros(29 * 80) + "1" + backspaces(29 * 80 + 3 + 5) + "42",
        {{1, with_block("42")}},
-       {2, 1}, 42.0f},
+       {2, 1},
+       42.0f},
   };
   for (const LongEntryCase& c : cases) {
     SCOPED_TRACE(c.name);

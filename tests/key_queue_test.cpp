@@ -1,10 +1,11 @@
 // The key queue between the window thread and the program thread.
+#include "core/key_queue.hpp"
+
 #include <gtest/gtest.h>
 
 #include <thread>
 
 #include "headless/headless.hpp"
-#include "core/key_queue.hpp"
 
 namespace {
 

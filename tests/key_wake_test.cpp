@@ -28,9 +28,9 @@ class KeyWake : public testing::Test {};
 
 // The atomic wake-up is tested only where it is the one in use: elsewhere it is known
 // to lose wake-ups and would hang by design.
-using Wakes = std::conditional_t<std::is_same_v<screen::KeyWake, AtomicKeyWake>,
-                                 testing::Types<AtomicKeyWake, LockedKeyWake>,
-                                 testing::Types<LockedKeyWake>>;
+using Wakes =
+    std::conditional_t<std::is_same_v<screen::KeyWake, AtomicKeyWake>,
+                       testing::Types<AtomicKeyWake, LockedKeyWake>, testing::Types<LockedKeyWake>>;
 TYPED_TEST_SUITE(KeyWake, Wakes);
 
 TYPED_TEST(KeyWake, PingPongNeverSleepsThroughAQueuedKey) {

@@ -1,10 +1,11 @@
 // Start-up, the count prompt, the automatic colours and the redraw-and-poll cycle.
+#include "main_cycle.hpp"
+
 #include <gtest/gtest.h>
 
 #include "count_prompt.hpp"
 #include "expected_screen.hpp"
 #include "headless/headless.hpp"
-#include "main_cycle.hpp"
 #include "screen_reading.hpp"
 
 namespace {
@@ -16,9 +17,8 @@ using screen_reading::row_text;
 
 TEST(CountPrompt, AsksOnRowOneAndClampsTheAnswerToOneTo640) {
   const std::pair<const char*, float> cases[] = {
-      {"7", 7},     {"2.5", 2.5f}, {"640", 640}, {"1", 1},        {"639.5", 639.5f},
-      {"0", 1},     {"-3", 1},     {"", 1},      {"0.5", 1},      {"641", 640},
-      {"1E+30", 640}, {"640.25", 640},
+      {"7", 7},  {"2.5", 2.5f}, {"640", 640}, {"1", 1},     {"639.5", 639.5f}, {"0", 1},
+      {"-3", 1}, {"", 1},       {"0.5", 1},   {"641", 640}, {"1E+30", 640},    {"640.25", 640},
   };
   for (const auto& [typed, count] : cases) {
     HeadlessScreen headless;
@@ -101,7 +101,8 @@ TEST(MainCycle, QuitsOnLowerAndUpperQThroughTheEndPromptOverTheBar) {
       prompted = true;
       EXPECT_EQ(row_text(h.pixels(), 30), "Press any key to continue");
       // Row 30 is cleared beside the text; the rest of the bar shows above it.
-      EXPECT_EQ(expected::difference(expected::end_prompt(expected::auto_frame(7)), h.pixels()), "");
+      EXPECT_EQ(expected::difference(expected::end_prompt(expected::auto_frame(7)), h.pixels()),
+                "");
       h.press(Key::extended(screen::key_code::kDown));
     };
     const auto result = cycle.run();
@@ -114,9 +115,13 @@ TEST(MainCycle, QuitsOnLowerAndUpperQThroughTheEndPromptOverTheBar) {
 
 TEST(MainCycle, EveryOtherKeyCostsOneFrameAndChangesNothing) {
   Cycle cycle;
-  const Key others[] = {Key::character('x'), Key::character('1'), Key::character('\r'),
-                        Key::character(' '), Key::extended(screen::key_code::kUp),
-                        Key::extended(screen::key_code::kF1), Key::character('\x1b')};
+  const Key others[] = {Key::character('x'),
+                        Key::character('1'),
+                        Key::character('\r'),
+                        Key::character(' '),
+                        Key::extended(screen::key_code::kUp),
+                        Key::extended(screen::key_code::kF1),
+                        Key::character('\x1b')};
   expected::Picture first;
   cycle.headless.on_poll = [&](HeadlessScreen& h, int polls) {
     if (polls == 1) {

@@ -1,4 +1,6 @@
 // The manual colour entry: a new count, a value per colour, copying after a rejection.
+#include "manual_entry.hpp"
+
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -6,7 +8,6 @@
 #include "expected_screen.hpp"
 #include "headless/headless.hpp"
 #include "main_cycle.hpp"
-#include "manual_entry.hpp"
 #include "screen_reading.hpp"
 
 namespace {
@@ -64,7 +65,8 @@ TEST(ManualEntry, TheFirstValueOutsideZeroToFifteenSwitchesToCopying) {
       {{"2.5", "3", "14.5"}, {3, 14.5f}, 3},
   };
   for (const CopyCase& c : cases) {
-    SCOPED_TRACE(::testing::Message() << "count " << c.typed[0] << ", " << c.typed.size() - 1 << " values");
+    SCOPED_TRACE(::testing::Message()
+                 << "count " << c.typed[0] << ", " << c.typed.size() - 1 << " values");
     Entry entry(c.typed, std::vector<float>(10, 6.0f));
     const auto result = entry.run();
     EXPECT_FALSE(result.waiting_for_key);
@@ -72,7 +74,8 @@ TEST(ManualEntry, TheFirstValueOutsideZeroToFifteenSwitchesToCopying) {
     EXPECT_EQ(entry.table(1, static_cast<int>(c.table.size())), c.table);
     EXPECT_EQ(entry.state.colour_table[c.table.size() + 1], 6.0f);  // above the count: kept
     EXPECT_EQ(entry.state.colour_table[0], 0.0f);
-    EXPECT_TRUE(screen_reading::rows_are(entry.headless.pixels(), 0, 479, 0));  // cleared at the end
+    EXPECT_TRUE(
+        screen_reading::rows_are(entry.headless.pixels(), 0, 479, 0));  // cleared at the end
     EXPECT_EQ(entry.headless.screen().cursor(), (screen::TextPosition{1, 1}));
   }
 }
@@ -100,7 +103,8 @@ TEST(ManualEntry, TypingStartsAfterLabelsOfGrowingWidth) {
   EXPECT_EQ(labels[1], "Color 1    ? \xdb");
   EXPECT_EQ(labels[10], "Color 10    ? \xdb");
   EXPECT_EQ(labels[120], "Color 120    ? \xdb");
-  const std::pair<int, int> columns[] = {{1, 14}, {9, 14}, {10, 15}, {99, 15}, {100, 16}, {120, 16}};
+  const std::pair<int, int> columns[] = {{1, 14},  {9, 14},   {10, 15},
+                                         {99, 15}, {100, 16}, {120, 16}};
   for (const auto& [i, column] : columns) {
     EXPECT_EQ(entry.prompt_cursors[static_cast<std::size_t>(i)].column, column) << "entry " << i;
   }
@@ -142,8 +146,7 @@ TEST(ManualEntry, LabelsAfterARejectionFollowEachOtherAndWrap) {
   EXPECT_EQ(shown[2], "Color 2    ? 99");
   // Eleven cells per label up to entry 9, twelve from 10; an item that does not fit
   // moves to the next row on its own.
-  EXPECT_EQ(shown[3],
-            "Color 3    Color 4    Color 5    Color 6    Color 7    Color 8    Color 9");
+  EXPECT_EQ(shown[3], "Color 3    Color 4    Color 5    Color 6    Color 7    Color 8    Color 9");
   EXPECT_EQ(shown[4], "Color 10    Color 11    Color 12    Color 13    Color 14");
   EXPECT_EQ(shown[5], "");
   EXPECT_EQ(entry.table(1, 14), std::vector<float>(14, 1.0f));

@@ -1,5 +1,7 @@
 // Refresh conversion: published palette indices to 0x00RRGGBB, pixel for pixel the
 // same as looking each one up in the palette.
+#include "core/palette_convert.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -7,7 +9,6 @@
 #include <vector>
 
 #include "core/framebuffer.hpp"
-#include "core/palette_convert.hpp"
 #include "screen.hpp"
 
 namespace {
@@ -66,11 +67,11 @@ TEST_F(PaletteConvert, EqualsThePlainLookupAndLeavesThePaddingAlone) {
     for (int y = 0; y < screen::kHeight; ++y) {
       for (std::size_t x = 0; x < c.pitch; ++x) {
         const std::uint32_t got = out[static_cast<std::size_t>(y) * c.pitch + x];
-        const std::uint32_t want = x < screen::kWidth ? plain_lookup(c.palette, static_cast<int>(x), y)
-                                                     : kGuard;
+        const std::uint32_t want =
+            x < screen::kWidth ? plain_lookup(c.palette, static_cast<int>(x), y) : kGuard;
         if (got != want && ++wrong <= 5) {
-          ADD_FAILURE() << "pixel (" << x << ", " << y << "): 0x" << std::hex << got
-                        << ", want 0x" << want;
+          ADD_FAILURE() << "pixel (" << x << ", " << y << "): 0x" << std::hex << got << ", want 0x"
+                        << want;
         }
       }
     }

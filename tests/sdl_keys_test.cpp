@@ -137,7 +137,7 @@ TEST(KeysForText, KeepsPrintableAsciiAndDropsTheRest) {
       {"W", "W"},
       {" ~", " ~"},
       {"3.5E+7", "3.5E+7"},
-      {"\xC3\xA9", ""},             // e acute
+      {"\xC3\xA9", ""},            // e acute
       {"a\xE2\x82\xAC b", "a b"},  // euro sign between
       {"\t\x7F\x1B", ""},
       {"", ""},
@@ -154,7 +154,7 @@ TEST(KeysForText, KeepsPrintableAsciiAndDropsTheRest) {
 
 // The events of typing, in the order SDL delivers them, and the keys they must queue.
 struct Event {
-  SDL_Keycode sym;   // a key-down when `text` is null
+  SDL_Keycode sym;  // a key-down when `text` is null
   int mod;
   const char* text;  // a text input otherwise
 };
@@ -166,7 +166,8 @@ std::vector<Key> translate(const std::vector<Event>& events) {
   std::vector<Key> keys;
   for (const Event& e : events) {
     if (e.text == nullptr) {
-      if (const std::optional<Key> key = translator.key_down(e.sym, mods(e.mod))) keys.push_back(*key);
+      if (const std::optional<Key> key = translator.key_down(e.sym, mods(e.mod)))
+        keys.push_back(*key);
     } else {
       for (const Key& key : translator.text_input(e.text)) keys.push_back(key);
     }
@@ -184,7 +185,8 @@ TEST(KeyboardTranslator, EveryPressYieldsOneKey) {
        {down(SDLK_w), text("w"), down(SDLK_q, KMOD_LSHIFT), text("Q")},
        {Key::character('w'), Key::character('Q')}},
       {"auto-repeat counts as presses",
-       {down(SDLK_7), text("7"), down(SDLK_7), text("7"), down(SDLK_BACKSPACE), down(SDLK_BACKSPACE)},
+       {down(SDLK_7), text("7"), down(SDLK_7), text("7"), down(SDLK_BACKSPACE),
+        down(SDLK_BACKSPACE)},
        {Key::character('7'), Key::character('7'), Key::character(kBackspace),
         Key::character(kBackspace)}},
       {"the text of an Alt combination is dropped",

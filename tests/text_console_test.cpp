@@ -21,13 +21,17 @@ class Text : public ::testing::Test {
 
 TEST_F(Text, GlyphPixelsComeFromTheFontInWhiteOnBlack) {
   s().fill_box(0, 0, 639, 479, 4);  // the whole cell is repainted, background included
-  s().print_text("A\xdb" "g", false);
+  s().print_text(
+      "A\xdb"
+      "g",
+      false);
   for (int i = 0; i < 3; ++i) {
     const unsigned char c = static_cast<unsigned char>("A\xdbg"[i]);
     for (int r = 0; r < 16; ++r) {
       for (int b = 0; b < 8; ++b) {
         const int want = (screen::glyph_row(c, r) & (0x80 >> b)) ? 15 : 0;
-        ASSERT_EQ(headless.pixel(i * 8 + b, r), want) << "char " << i << " row " << r << " bit " << b;
+        ASSERT_EQ(headless.pixel(i * 8 + b, r), want)
+            << "char " << i << " row " << r << " bit " << b;
       }
     }
   }
@@ -90,12 +94,11 @@ struct FitCase {
 
 TEST_F(Text, FitTextMovesToTheNextRowOnlyWhenTheTextDoesNotFit) {
   const FitCase cases[] = {
-      {75, 6, {5, 75}},    // exactly the 6 cells left
-      {75, 7, {6, 1}},     // one too many
-      {1, 200, {5, 1}},    // column 1: never moves, however long
-      {81, 1, {6, 1}},     // a full row has no room at all
-      {2, 79, {5, 2}},
-      {2, 80, {6, 1}},
+      {75, 6, {5, 75}},  // exactly the 6 cells left
+      {75, 7, {6, 1}},   // one too many
+      {1, 200, {5, 1}},  // column 1: never moves, however long
+      {81, 1, {6, 1}},   // a full row has no room at all
+      {2, 79, {5, 2}},  {2, 80, {6, 1}},
   };
   for (const FitCase& c : cases) {
     SCOPED_TRACE(::testing::Message() << "column " << c.column << " length " << c.length);
@@ -124,13 +127,23 @@ TEST_F(Text, ClearScreenBlackensAndHomes) {
 
 TEST(FormatNumber, LeadingSpaceOrMinusUpToSevenSignificantDigits) {
   const std::pair<float, const char*> cases[] = {
-      {1, " 1"},          {10, " 10"},        {640, " 640"},
-      {0, " 0"},          {-0.0f, " 0"},      {2.5f, " 2.5"},
-      {-1.5f, "-1.5"},    {-640, "-640"},     {0.1f, " 0.1"},
-      {7.25f, " 7.25"},   {1234567, " 1234567"},
-      {12345678, " 1.234568E+07"},            {0.0001f, " 0.0001"},
-      {0.00001f, " 1E-05"},                   {3.402823e38f, " 3.402823E+38"},
-      {-1.401298e-45f, "-1.401298E-45"},      {1.0f / 3.0f, " 0.3333333"},
+      {1, " 1"},
+      {10, " 10"},
+      {640, " 640"},
+      {0, " 0"},
+      {-0.0f, " 0"},
+      {2.5f, " 2.5"},
+      {-1.5f, "-1.5"},
+      {-640, "-640"},
+      {0.1f, " 0.1"},
+      {7.25f, " 7.25"},
+      {1234567, " 1234567"},
+      {12345678, " 1.234568E+07"},
+      {0.0001f, " 0.0001"},
+      {0.00001f, " 1E-05"},
+      {3.402823e38f, " 3.402823E+38"},
+      {-1.401298e-45f, "-1.401298E-45"},
+      {1.0f / 3.0f, " 0.3333333"},
   };
   for (const auto& [value, text] : cases) EXPECT_EQ(screen::format_number(value), text) << value;
 }

@@ -92,7 +92,8 @@ const KeyDownCase kCases[] = {
     {"Alt+9", "9", "Digit9", kAlt, true, Key::extended(128)},
     {"Alt+0", "0", "Digit0", kAlt, true, Key::extended(129)},
     {"Alt+q on a Greek layout", "\xcf\x82", "KeyQ", kAlt, true, Key::extended(16)},
-    {"Alt+letter that a Mac turns into a symbol", "\xc5\x93", "KeyQ", kAlt, true, Key::extended(16)},
+    {"Alt+letter that a Mac turns into a symbol", "\xc5\x93", "KeyQ", kAlt, true,
+     Key::extended(16)},
 
     // Nothing: modifiers alone, dead keys, non-ASCII characters, shortcuts of the system.
     {"Shift alone", "Shift", "ShiftLeft", kNone, false, std::nullopt},
@@ -108,8 +109,11 @@ const KeyDownCase kCases[] = {
 
 TEST(WebKeys, KeyDownsTranslateAsOnTheDesktop) {
   for (const KeyDownCase& c : kCases) {
-    const PageKeyDown event{.key = c.key, .code = c.code, .ctrl = (c.modifiers & kCtrl) != 0,
-                            .alt = (c.modifiers & kAlt) != 0, .meta = (c.modifiers & kMeta) != 0};
+    const PageKeyDown event{.key = c.key,
+                            .code = c.code,
+                            .ctrl = (c.modifiers & kCtrl) != 0,
+                            .alt = (c.modifiers & kAlt) != 0,
+                            .meta = (c.modifiers & kMeta) != 0};
     EXPECT_EQ(key_for_page_key_down(event, c.left_alt_held), c.expected) << c.what;
   }
 }

@@ -64,7 +64,9 @@ class BasicKeyQueue {
   }
 
   // Consumer: drops every queued key.
-  void discard() { read_.store(written_.load(std::memory_order_acquire), std::memory_order_release); }
+  void discard() {
+    read_.store(written_.load(std::memory_order_acquire), std::memory_order_release);
+  }
 
   bool empty() const {
     return written_.load(std::memory_order_acquire) == read_.load(std::memory_order_relaxed);

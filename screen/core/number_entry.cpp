@@ -3,8 +3,8 @@
 #include <bit>
 #include <cmath>
 #include <compare>
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <utility>
@@ -108,8 +108,8 @@ struct Reading {
   Form form = Form::decimal;
   std::size_t length = 0;  // keys read
   bool negative = false;
-  std::string mantissa;                  // decimal digits, the point left out
-  std::optional<std::size_t> point;      // mantissa digits before the point, once typed
+  std::string mantissa;              // decimal digits, the point left out
+  std::optional<std::size_t> point;  // mantissa digits before the point, once typed
   bool exponent_letter = false;
   bool exponent_sign = false;
   bool exponent_negative = false;
@@ -203,8 +203,7 @@ bool extend_decimal(Reading& r, char key) {
       if (r.exponent_letter || r.point || r.mantissa.size() > kPointedMantissaDigits) return false;
       r.point = r.mantissa.size();
       return true;
-    default:
-      return false;
+    default: return false;
   }
 }
 
@@ -212,18 +211,14 @@ bool extend_decimal(Reading& r, char key) {
 bool extend(Reading& r, char key) {
   bool taken = false;
   switch (r.form) {
-    case Reading::Form::decimal:
-      taken = extend_decimal(r, key);
-      break;
+    case Reading::Form::decimal: taken = extend_decimal(r, key); break;
     case Reading::Form::ampersand:
       if (key == 'H' || key == 'h') r.form = Reading::Form::hex;
       if (key == 'O' || key == 'o') r.form = Reading::Form::octal;
       taken = r.form != Reading::Form::ampersand;
       break;
     case Reading::Form::hex:
-    case Reading::Form::octal:
-      taken = extend_radix(r, key);
-      break;
+    case Reading::Form::octal: taken = extend_radix(r, key); break;
   }
   if (taken) ++r.length;
   return taken;
@@ -248,13 +243,10 @@ float number_entry_value(std::string_view text) {
   Reading r;
   read(text, r);  // a text the rule would not have built counts up to where it stops
   switch (r.form) {
-    case Reading::Form::ampersand:
-      return 0.0f;
+    case Reading::Form::ampersand: return 0.0f;
     case Reading::Form::hex:
-    case Reading::Form::octal:
-      return nearest_single(r.radix_value);
-    case Reading::Form::decimal:
-      break;
+    case Reading::Form::octal: return nearest_single(r.radix_value);
+    case Reading::Form::decimal: break;
   }
   if (!r.magnitude()) return 0.0f;  // also "-0": no negative zero
   // Digits and scale alone: the point, a dangling exponent letter or sign drop out.

@@ -40,7 +40,9 @@ void Screen::fill_box(float x1, float y1, float x2, float y2, float colour) {
   if (left > right) std::swap(left, right);
   if (top > bottom) std::swap(top, bottom);
   if (right < 0 || left > kWidth - 1 || bottom < 0 || top > kHeight - 1) return;
-  const auto clamp = [](float v, int hi) { return static_cast<int>(std::fmin(std::fmax(v, 0.0f), float(hi))); };
+  const auto clamp = [](float v, int hi) {
+    return static_cast<int>(std::fmin(std::fmax(v, 0.0f), float(hi)));
+  };
   pixels_.fill(clamp(left, kWidth - 1), clamp(top, kHeight - 1), clamp(right, kWidth - 1),
                clamp(bottom, kHeight - 1), palette_index(colour));
 }

@@ -98,8 +98,9 @@ class Window {
  public:
   // The window, or nothing with the reason in `reason`.
   static std::optional<Window> open(std::string& reason) {
-    std::unique_ptr<SDL_Window, WindowDeleter> window(SDL_CreateWindow(
-        kTitle, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, kWidth, kHeight, SDL_WINDOW_SHOWN));
+    std::unique_ptr<SDL_Window, WindowDeleter> window(
+        SDL_CreateWindow(kTitle, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, kWidth, kHeight,
+                         SDL_WINDOW_SHOWN));
     if (!window) {
       reason = sdl_error("the window could not be created");
       return std::nullopt;
@@ -153,8 +154,12 @@ class EventLoop {
  public:
   EventLoop(Window& window, Screen& screen, WindowHost& host, DisplayQuirks& quirks,
             Uint32 show_event, Uint32 exit_event)
-      : window_(window), screen_(screen), host_(host), show_event_(show_event),
-        exit_event_(exit_event), quirks_(quirks) {}
+      : window_(window),
+        screen_(screen),
+        host_(host),
+        show_event_(show_event),
+        exit_event_(exit_event),
+        quirks_(quirks) {}
 
   [[noreturn]] void run() {
     using Clock = std::chrono::steady_clock;
@@ -185,8 +190,7 @@ class EventLoop {
   void handle(const SDL_Event& event) {
     quirks_.note(event);
     switch (event.type) {
-      case SDL_QUIT:
-        end(0);
+      case SDL_QUIT: end(0);
       case SDL_WINDOWEVENT:
         switch (event.window.event) {
           case SDL_WINDOWEVENT_CLOSE: end(0);
@@ -230,9 +234,9 @@ class EventLoop {
   const Uint32 exit_event_;
   KeyboardTranslator keys_;
   DisplayQuirks& quirks_;
-  bool refresh_due_ = false;           // "show now": refresh if anything changed
-  bool repaint_ = false;               // the window lost its contents: refresh in any case
-  std::uint32_t shown_changes_ = 0;    // the pixels' change count at the last refresh
+  bool refresh_due_ = false;         // "show now": refresh if anything changed
+  bool repaint_ = false;             // the window lost its contents: refresh in any case
+  std::uint32_t shown_changes_ = 0;  // the pixels' change count at the last refresh
 };
 
 }  // namespace
@@ -242,7 +246,8 @@ int run_in_window(const std::function<void(Screen&)>& program) {
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   DisplayQuirks::before_init();
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    report_open_failure(DisplayQuirks::no_display_reason().value_or(sdl_error("SDL could not start")));
+    report_open_failure(
+        DisplayQuirks::no_display_reason().value_or(sdl_error("SDL could not start")));
     return 1;
   }
   // Without a display SDL quietly picks a driver that shows nothing.

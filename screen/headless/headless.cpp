@@ -4,8 +4,12 @@ namespace screen {
 
 namespace {
 // Unwinds the program out of the runtime; only this host throws them.
-struct ProcessEnded { int code; };
-struct RunStopped { bool waiting_for_key; };
+struct ProcessEnded {
+  int code;
+};
+struct RunStopped {
+  bool waiting_for_key;
+};
 }  // namespace
 
 class HeadlessScreen::Host final : public ScreenHost, public ScreenWatch {

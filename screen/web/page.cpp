@@ -34,7 +34,8 @@ namespace {
 constexpr std::array<std::uint32_t, 16> canvas_palette(const std::array<std::uint32_t, 16>& xrgb) {
   std::array<std::uint32_t, 16> rgba{};
   for (std::size_t i = 0; i < xrgb.size(); ++i) {
-    const std::uint32_t red = (xrgb[i] >> 16) & 0xFF, green = (xrgb[i] >> 8) & 0xFF, blue = xrgb[i] & 0xFF;
+    const std::uint32_t red = (xrgb[i] >> 16) & 0xFF, green = (xrgb[i] >> 8) & 0xFF,
+                        blue = xrgb[i] & 0xFF;
     rgba[i] = 0xFF000000u | blue << 16 | green << 8 | red;
   }
   return rgba;
@@ -116,9 +117,11 @@ class Page {
   static EM_BOOL on_key_down(int, const EmscriptenKeyboardEvent* event, void* user) {
     auto& page = *static_cast<Page*>(user);
     if (page.host_.ended()) return EM_FALSE;
-    const std::optional<Key> key = page.keyboard_.key_down(
-        {.key = event->key, .code = event->code, .ctrl = event->ctrlKey != 0,
-         .alt = event->altKey != 0, .meta = event->metaKey != 0});
+    const std::optional<Key> key = page.keyboard_.key_down({.key = event->key,
+                                                            .code = event->code,
+                                                            .ctrl = event->ctrlKey != 0,
+                                                            .alt = event->altKey != 0,
+                                                            .meta = event->metaKey != 0});
     if (!key) return EM_FALSE;
     page.screen_.keys().push(*key);  // a key typed into a full queue is lost
     return EM_TRUE;

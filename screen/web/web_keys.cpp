@@ -10,8 +10,8 @@ namespace {
 
 // PC scan codes that Alt combinations report, by letter and by digit.
 constexpr std::array<std::uint8_t, 26> kAltLetterCodes = {
-    30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,  // a .. m
-    49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44}; // n .. z
+    30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,   // a .. m
+    49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};  // n .. z
 constexpr std::array<std::uint8_t, 10> kAltDigitCodes = {129, 120, 121, 122, 123,
                                                          124, 125, 126, 127, 128};  // 0 .. 9
 
@@ -82,12 +82,14 @@ std::optional<Key> key_for_page_key_down(const PageKeyDown& event, bool left_alt
   if (event.meta) return std::nullopt;  // the system's and the browser's shortcuts
   const std::optional<char> combined = combination_char(event);
   if (event.alt && left_alt_held && combined) {
-    if (is_lower(*combined)) return Key::extended(kAltLetterCodes[static_cast<std::size_t>(*combined - 'a')]);
+    if (is_lower(*combined))
+      return Key::extended(kAltLetterCodes[static_cast<std::size_t>(*combined - 'a')]);
     return Key::extended(kAltDigitCodes[static_cast<std::size_t>(*combined - '0')]);
   }
   // Ctrl with Alt but not the left Alt is how some systems report AltGr: a character.
   if (event.ctrl && !event.alt) {
-    if (combined && is_lower(*combined)) return Key::character(static_cast<char>(*combined - 'a' + 1));
+    if (combined && is_lower(*combined))
+      return Key::character(static_cast<char>(*combined - 'a' + 1));
     return std::nullopt;
   }
   // A character as typed: printable ASCII only, as the desktop takes it.

@@ -1,13 +1,13 @@
 #include "child_process.hpp"
 
 #include <fcntl.h>
-#include <csignal>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -25,11 +25,13 @@ namespace {
 // The child sees no display but the one it is given: a Wayland session or a video
 // driver chosen in the caller's environment would take the window elsewhere.
 std::vector<std::string> child_environment(const SpawnOptions& options) {
-  constexpr std::string_view kDisplayVariables[] = {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="};
+  constexpr std::string_view kDisplayVariables[] = {
+      "DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="};
   std::vector<std::string> env;
   for (char** entry = environ; *entry != nullptr; ++entry) {
     const std::string_view variable(*entry);
-    if (std::ranges::any_of(kDisplayVariables, [&](std::string_view v) { return variable.starts_with(v); })) {
+    if (std::ranges::any_of(kDisplayVariables,
+                            [&](std::string_view v) { return variable.starts_with(v); })) {
       continue;
     }
     env.emplace_back(variable);
@@ -92,13 +94,15 @@ ChildProcess::ChildProcess(const SpawnOptions& options) {
     posix_spawn_file_actions_addopen(actions.get(), STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   }
   // dup2 clears close-on-exec, so the descriptor survives into the child as fd 3.
-  if (options.pass_fd_as_3) posix_spawn_file_actions_adddup2(actions.get(), *options.pass_fd_as_3, 3);
+  if (options.pass_fd_as_3)
+    posix_spawn_file_actions_adddup2(actions.get(), *options.pass_fd_as_3, 3);
 
   std::vector<std::string> argv = options.argv;
   std::vector<std::string> env = child_environment(options);
   std::vector<char*> argv_c = c_strings(argv), env_c = c_strings(env);
   started_ = std::chrono::steady_clock::now();
-  const int error = posix_spawn(&pid_, argv_c[0], actions.get(), nullptr, argv_c.data(), env_c.data());
+  const int error =
+      posix_spawn(&pid_, argv_c[0], actions.get(), nullptr, argv_c.data(), env_c.data());
   if (error != 0) {
     if (!output_file_.empty()) std::filesystem::remove(output_file_);
     throw std::system_error(error, std::generic_category(), "posix_spawn " + options.argv[0]);
@@ -125,7 +129,8 @@ std::optional<int> ChildProcess::wait_for_exit(std::chrono::milliseconds timeout
       exit_code_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
       break;
     }
-    if (reaped < 0 && errno != EINTR) throw std::system_error(errno, std::generic_category(), "waitpid");
+    if (reaped < 0 && errno != EINTR)
+      throw std::system_error(errno, std::generic_category(), "waitpid");
     if (std::chrono::steady_clock::now() >= deadline) break;
     std::this_thread::sleep_for(1ms);  // fine enough to time an exit to the millisecond
   }
@@ -153,7 +158,8 @@ std::string ChildProcess::captured_output() const {
   return text.str();
 }
 
-int run_tool(const SpawnOptions& options, std::chrono::milliseconds hang_guard, std::string* output) {
+int run_tool(const SpawnOptions& options, std::chrono::milliseconds hang_guard,
+             std::string* output) {
   SpawnOptions captured = options;
   if (output != nullptr) captured.capture_stderr = captured.capture_stdout = true;
   ChildProcess tool(captured);

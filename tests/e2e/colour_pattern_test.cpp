@@ -20,7 +20,9 @@ struct PatternCase {
   const char* quit_key;
 };
 
-void PrintTo(const PatternCase& c, std::ostream* os) { *os << '"' << c.typed << "\" then " << c.quit_key; }
+void PrintTo(const PatternCase& c, std::ostream* os) {
+  *os << '"' << c.typed << "\" then " << c.quit_key;
+}
 
 class Pattern : public WindowTest<PatternCase> {};
 
@@ -68,7 +70,9 @@ TEST(LongCount, WrapsBacksOverTheWrapAndGivesItsPattern) {
   ASSERT_TRUE(session.wait_until_window_matches(full_row));
   session.key("BackSpace");
   expected::Picture back_on_row_1;
-  back_on_row_1.text(1, 1, kPrompt).text(1, 21, zeros_to_column_80.substr(0, 59)).block_cursor(1, 80);
+  back_on_row_1.text(1, 1, kPrompt)
+      .text(1, 21, zeros_to_column_80.substr(0, 59))
+      .block_cursor(1, 80);
   ASSERT_TRUE(session.wait_until_window_matches(back_on_row_1));
 
   session.type("7");
@@ -105,9 +109,12 @@ TEST_P(IgnoredKeys, ChangeNothingAndKeepTheCycleRunning) {
 
 INSTANTIATE_TEST_SUITE_P(
     FollowedBy, IgnoredKeys,
-    testing::Values(IgnoredKeysCase{"q", [](const expected::Picture& p) { return expected::end_prompt(p); }},
-                    IgnoredKeysCase{"w", [](const expected::Picture&) { return expected::count_prompt(); }}),
-    [](const testing::TestParamInfo<IgnoredKeysCase>& param) { return std::string(param.param.follow_up); });
+    testing::Values(
+        IgnoredKeysCase{"q", [](const expected::Picture& p) { return expected::end_prompt(p); }},
+        IgnoredKeysCase{"w", [](const expected::Picture&) { return expected::count_prompt(); }}),
+    [](const testing::TestParamInfo<IgnoredKeysCase>& param) {
+      return std::string(param.param.follow_up);
+    });
 
 }  // namespace
 }  // namespace e2e

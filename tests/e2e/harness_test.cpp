@@ -70,7 +70,8 @@ TEST_F(PaintedWindow, DifferenceNamesTheWrongPixels) {
   const std::optional<RgbImage> shown = x_.capture(window_);
   ASSERT_TRUE(shown);
   const std::string difference = window_difference(wrong, *shown);
-  EXPECT_NE(difference.find("3 pixels differ, within columns 5..601, rows 7..470"), std::string::npos)
+  EXPECT_NE(difference.find("3 pixels differ, within columns 5..601, rows 7..470"),
+            std::string::npos)
       << difference;
   EXPECT_NE(difference.find("(5, 7): want index 1 (0000AA), window shows 000000 (index 0)"),
             std::string::npos)

@@ -31,7 +31,8 @@ TEST(ManualEntry, TypedColoursReplaceTheAutomaticOnes) {
   EXPECT_TRUE(session.program().running());
 
   session.type("q");
-  ASSERT_TRUE(session.wait_until_window_matches(expected::end_prompt(expected::frame(typed, 3.0f))));
+  ASSERT_TRUE(
+      session.wait_until_window_matches(expected::end_prompt(expected::frame(typed, 3.0f))));
   session.type("x");
   EXPECT_TRUE(session.wait_for_exit_code(0));
 }

@@ -1,7 +1,6 @@
 #include "program_session.hpp"
 
 #include <csignal>
-
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -15,16 +14,18 @@ namespace {
 constexpr auto kToolGuard = 10s;
 
 bool has_sanitizer_report(const std::string& text) {
-  return text.find("Sanitizer") != std::string::npos || text.find("runtime error:") != std::string::npos;
+  return text.find("Sanitizer") != std::string::npos ||
+         text.find("runtime error:") != std::string::npos;
 }
 
 // Every thread of `pid` is in the stopped state ("T" in its stat line, after the name).
 bool all_threads_stopped(pid_t pid) {
   std::error_code error;
-  for (const auto& task : std::filesystem::directory_iterator(
-           "/proc/" + std::to_string(pid) + "/task", error)) {
+  for (const auto& task :
+       std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
     std::ifstream stat(task.path() / "stat");
-    const std::string line((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const std::string line((std::istreambuf_iterator<char>(stat)),
+                           std::istreambuf_iterator<char>());
     const std::size_t name_end = line.rfind(')');
     if (name_end == std::string::npos || line.compare(name_end, 3, ") T") != 0) return false;
   }
@@ -62,17 +63,19 @@ ProgramSession::ProgramSession(const ProgramCommand& command)
 
 ProgramSession::~ProgramSession() {
   const std::string err = program_->stderr_text();
-  if (has_sanitizer_report(err)) ADD_FAILURE() << "the program reported a sanitizer error:\n" << err;
+  if (has_sanitizer_report(err))
+    ADD_FAILURE() << "the program reported a sanitizer error:\n" << err;
 }
 
-testing::AssertionResult ProgramSession::wait_for_window_named(const std::string& name,
-                                                               std::chrono::milliseconds hang_guard) {
+testing::AssertionResult ProgramSession::wait_for_window_named(
+    const std::string& name, std::chrono::milliseconds hang_guard) {
   const std::optional<::Window> found = x_->wait_for_window(name, program_->pid(), hang_guard);
   if (!found) {
     const std::optional<int> exited = program_->wait_for_exit(0ms);
     return testing::AssertionFailure()
            << "no viewable window \"" << name << "\" of the program appeared; the program "
-           << (exited ? "exited with code " + std::to_string(*exited) : std::string("is still running"))
+           << (exited ? "exited with code " + std::to_string(*exited)
+                      : std::string("is still running"))
            << "; its stderr:\n"
            << program_->stderr_text();
   }
@@ -81,12 +84,14 @@ testing::AssertionResult ProgramSession::wait_for_window_named(const std::string
   return testing::AssertionSuccess();
 }
 
-testing::AssertionResult ProgramSession::wait_for_closable_window(std::chrono::milliseconds hang_guard) {
+testing::AssertionResult ProgramSession::wait_for_closable_window(
+    std::chrono::milliseconds hang_guard) {
   const std::optional<::Window> found =
       x_->wait_for_closable_window("Untitled", program_->pid(), hang_guard);
   if (!found) {
-    return testing::AssertionFailure() << "no window \"Untitled\" of the program took WM_DELETE_WINDOW; its stderr:\n"
-                                       << program_->stderr_text();
+    return testing::AssertionFailure()
+           << "no window \"Untitled\" of the program took WM_DELETE_WINDOW; its stderr:\n"
+           << program_->stderr_text();
   }
   window_ = *found;
   return testing::AssertionSuccess();
@@ -116,8 +121,8 @@ void ProgramSession::xdotool(std::vector<std::string> arguments) {
   }
 }
 
-testing::AssertionResult ProgramSession::wait_until_window_matches(const expected::Picture& want,
-                                                                   std::chrono::milliseconds hang_guard) {
+testing::AssertionResult ProgramSession::wait_until_window_matches(
+    const expected::Picture& want, std::chrono::milliseconds hang_guard) {
   const auto deadline = std::chrono::steady_clock::now() + hang_guard;
   std::string difference = "the window could not be read";
   for (;;) {
@@ -131,7 +136,8 @@ testing::AssertionResult ProgramSession::wait_until_window_matches(const expecte
   const std::optional<int> exited = program_->wait_for_exit(0ms);
   return testing::AssertionFailure()
          << "the window never showed the expected picture; last look: " << difference
-         << (exited ? "\nthe program had exited with code " + std::to_string(*exited) : std::string());
+         << (exited ? "\nthe program had exited with code " + std::to_string(*exited)
+                    : std::string());
 }
 
 testing::AssertionResult ProgramSession::wait_for_exit_code(int expected,

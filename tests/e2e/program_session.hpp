@@ -37,7 +37,8 @@ ProgramCommand native_program();
 class Program {
  public:
   // `display`: DISPLAY for the program; nullopt starts it with no DISPLAY at all.
-  explicit Program(std::optional<std::string> display, const ProgramCommand& command = native_program());
+  explicit Program(std::optional<std::string> display,
+                   const ProgramCommand& command = native_program());
 
   pid_t pid() const { return process_->pid(); }
   std::chrono::steady_clock::time_point started() const { return process_->started(); }
@@ -104,7 +105,8 @@ class ProgramSession {
   // Exit code, or a failure once the program is still running after the hang guard. A
   // sanitizer report on the program's stderr fails it too, whatever the exit code: the
   // program ends through _Exit, which skips the sanitizers' own exit-code checks.
-  testing::AssertionResult wait_for_exit_code(int expected, std::chrono::milliseconds hang_guard = 5s);
+  testing::AssertionResult wait_for_exit_code(int expected,
+                                              std::chrono::milliseconds hang_guard = 5s);
 
   // The display goes away under the running program. The harness's own connection is
   // closed first, since Xlib ends any client whose server vanishes, the test process

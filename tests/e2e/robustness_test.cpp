@@ -39,19 +39,20 @@ std::vector<std::string> storm_pool(StormFor where) {
     pool.emplace_back(1, static_cast<char>(c - 'a' + 'A'));
   }
   for (const char* punctuation :
-       {"space",     "exclam",     "quotedbl",    "numbersign",  "dollar",     "percent",
-        "ampersand", "apostrophe", "parenleft",   "parenright",  "asterisk",   "plus",
-        "comma",     "minus",      "period",      "slash",       "colon",      "semicolon",
-        "less",      "equal",      "greater",     "question",    "at",         "bracketleft",
-        "backslash", "bracketright", "asciicircum", "underscore", "grave",     "braceleft",
-        "bar",       "braceright", "asciitilde"}) {
+       {"space",     "exclam",       "quotedbl",    "numbersign", "dollar",   "percent",
+        "ampersand", "apostrophe",   "parenleft",   "parenright", "asterisk", "plus",
+        "comma",     "minus",        "period",      "slash",      "colon",    "semicolon",
+        "less",      "equal",        "greater",     "question",   "at",       "bracketleft",
+        "backslash", "bracketright", "asciicircum", "underscore", "grave",    "braceleft",
+        "bar",       "braceright",   "asciitilde"}) {
     pool.emplace_back(punctuation);
   }
   for (const char* named : {"Up", "Down", "Left", "Right", "Home", "End", "Prior", "Next", "Insert",
                             "Delete", "BackSpace", "Tab", "Escape"}) {
     pool.emplace_back(named);
   }
-  for (const char* function : {"F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F11", "F12"}) {
+  for (const char* function :
+       {"F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F11", "F12"}) {
     pool.emplace_back(function);
   }
   if (where == StormFor::cycle) pool.emplace_back("Return");
@@ -139,7 +140,8 @@ testing::AssertionResult answer(ProgramSession& session, std::string_view typed,
 constexpr std::array<screen::PaletteIndex, 2> kTypedColours = {4, 12};  // red, light red
 
 testing::AssertionResult type_two_colours(ProgramSession& session) {
-  if (auto shown = answer(session, "4", expected::first_value_prompt("2", "4")); !shown) return shown;
+  if (auto shown = answer(session, "4", expected::first_value_prompt("2", "4")); !shown)
+    return shown;
   session.type("12");
   session.key("Return");
   return session.wait_until_window_matches(expected::frame(kTypedColours, 2.0f));
@@ -181,7 +183,8 @@ constexpr StormCase kStormCases[] = {
        return s.wait_until_window_matches(shown);
      }},
     // The same storm, then "W": after it the cycle still starts a manual entry.
-    {"CycleThenW", 2002, StormFor::cycle, [](ProgramSession& s) { return enter_count(s, "7", 7.0f); },
+    {"CycleThenW", 2002, StormFor::cycle,
+     [](ProgramSession& s) { return enter_count(s, "7", 7.0f); },
      [](ProgramSession& s, expected::Picture& shown) {
        if (auto entry = press_until_shown(s, "W", expected::count_prompt()); !entry) return entry;
        if (auto typed = answer(s, "2", expected::count_prompt("2")); !typed) return typed;
@@ -190,7 +193,8 @@ constexpr StormCase kStormCases[] = {
      }},
     {"ValuePrompt", 3003, StormFor::number_prompt, reach_value_prompt,
      [](ProgramSession& s, expected::Picture& shown) {
-       if (auto cleared = clear_entry(s, expected::first_value_prompt("2")); !cleared) return cleared;
+       if (auto cleared = clear_entry(s, expected::first_value_prompt("2")); !cleared)
+         return cleared;
        shown = expected::frame(kTypedColours, 2.0f);
        return type_two_colours(s);
      }},
@@ -231,7 +235,8 @@ std::optional<int> ones_kept_before_marker(ProgramSession& session) {
     while (std::chrono::steady_clock::now() < deadline) {
       if (const std::optional<RgbImage> window = session.x().capture(session.window())) {
         for (int n = 1; n <= kOnes; ++n) {
-          if (window_difference(expected::count_prompt(std::string(n, '1') + "e"), *window).empty()) return n;
+          if (window_difference(expected::count_prompt(std::string(n, '1') + "e"), *window).empty())
+            return n;
         }
       }
     }
@@ -308,13 +313,19 @@ INSTANTIATE_TEST_SUITE_P(
     Batched, ModifierRelease,
     testing::Values(
         // Ctrl+A and Ctrl+B are dropped by the entry, so is the letter m: "12" remains.
-        ModifierCase{"CtrlAtTheCountPrompt",
-                     [](ProgramSession& s) { return s.wait_until_window_matches(expected::count_prompt()); },
-                     {"1", "ctrl+a", "m", "ctrl+b", "2"}, [] { return expected::count_prompt("12"); }},
+        ModifierCase{
+            "CtrlAtTheCountPrompt",
+            [](ProgramSession& s) { return s.wait_until_window_matches(expected::count_prompt()); },
+            {"1", "ctrl+a", "m", "ctrl+b", "2"},
+            [] { return expected::count_prompt("12"); }},
         // Alt+A and Alt+B only cost frames; q ends the cycle.
-        ModifierCase{"AltInTheCycle", [](ProgramSession& s) { return enter_count(s, "7", 7.0f); },
-                     {"alt+a", "q", "alt+b"}, [] { return expected::end_prompt(expected::auto_frame(7.0f)); }}),
-    [](const testing::TestParamInfo<ModifierCase>& param) { return std::string(param.param.name); });
+        ModifierCase{"AltInTheCycle",
+                     [](ProgramSession& s) { return enter_count(s, "7", 7.0f); },
+                     {"alt+a", "q", "alt+b"},
+                     [] { return expected::end_prompt(expected::auto_frame(7.0f)); }}),
+    [](const testing::TestParamInfo<ModifierCase>& param) {
+      return std::string(param.param.name);
+    });
 
 // ---- The close button from the first moment -----------------------------------------
 
@@ -336,7 +347,8 @@ TEST(CloseButtonAtStartUp, ExitsWithCode0EveryTime) {
 
 class LostDisplay : public WindowTest<StateCase> {};
 
-constexpr std::string_view kDisplayLost = "colour_pattern: the connection to the display was lost\n";
+constexpr std::string_view kDisplayLost =
+    "colour_pattern: the connection to the display was lost\n";
 constexpr std::string_view kNotOpened = "colour_pattern: the window could not be opened: ";
 
 // Not a signal and not a hang: one line on stderr, exit code 1.
@@ -352,10 +364,11 @@ TEST_P(LostDisplay, EndsTheProgramWithAMessageAndCode1) {
 INSTANTIATE_TEST_SUITE_P(
     InState, LostDisplay,
     testing::Values(StateCase{"CountPrompt",
-                                    [](ProgramSession& s) {
-                                      return s.wait_until_window_matches(expected::count_prompt());
-                                    }},
-                    StateCase{"Cycle", [](ProgramSession& s) { return enter_count(s, "7", 7.0f); }}),
+                              [](ProgramSession& s) {
+                                return s.wait_until_window_matches(expected::count_prompt());
+                              }},
+                    StateCase{"Cycle",
+                              [](ProgramSession& s) { return enter_count(s, "7", 7.0f); }}),
     state_name);
 
 // The display goes away at moments through start-up, from before the program has

@@ -26,10 +26,13 @@ struct StateCase {
 };
 
 inline void PrintTo(const StateCase& c, std::ostream* os) { *os << c.state; }
-inline std::string state_name(const testing::TestParamInfo<StateCase>& param) { return param.param.state; }
+inline std::string state_name(const testing::TestParamInfo<StateCase>& param) {
+  return param.param.state;
+}
 
 // Answers the first prompt and waits for the first full frame.
-inline testing::AssertionResult enter_count(ProgramSession& session, std::string_view typed, float count) {
+inline testing::AssertionResult enter_count(ProgramSession& session, std::string_view typed,
+                                            float count) {
   session.type(typed);
   session.key("Return");
   return session.wait_until_window_matches(expected::auto_frame(count));
@@ -38,9 +41,9 @@ inline testing::AssertionResult enter_count(ProgramSession& session, std::string
 // The close button, then exit code 0 within `hang_guard`: by default half a second, far
 // above the few milliseconds it takes even under the sanitizers on a loaded machine. The
 // time from the click to the exit goes into the test's XML report under `figure`.
-inline testing::AssertionResult close_and_expect_exit_0(ProgramSession& session,
-                                                        const std::string& figure = "close_to_exit_ms",
-                                                        std::chrono::milliseconds hang_guard = 500ms) {
+inline testing::AssertionResult close_and_expect_exit_0(
+    ProgramSession& session, const std::string& figure = "close_to_exit_ms",
+    std::chrono::milliseconds hang_guard = 500ms) {
   const auto clicked = std::chrono::steady_clock::now();
   session.close_window();
   testing::AssertionResult exited = session.wait_for_exit_code(0, hang_guard);

@@ -59,7 +59,8 @@ TEST_F(ProgramWindow, CountEntryEchoesErasesAndDropsKeys) {
 
   // Enter takes 1.529: one colour (blue) over the pattern, a bar 418 pixels wide.
   session_.key("Return");
-  EXPECT_TRUE(session_.wait_until_window_matches(expected::frame(expected::auto_colours(1), 1.529f)));
+  EXPECT_TRUE(
+      session_.wait_until_window_matches(expected::frame(expected::auto_colours(1), 1.529f)));
 }
 
 // The close button ends the program with code 0 whatever it is doing: waiting in the
@@ -76,32 +77,33 @@ TEST_P(CloseButton, ExitsWithCode0) {
 
 INSTANTIATE_TEST_SUITE_P(
     InState, CloseButton,
-    testing::Values(
-        StateCase{"CountPrompt",
-                  [](ProgramSession& s) {
-                    s.type("4");
-                    return s.wait_until_window_matches(expected::count_prompt("4"));
-                  }},
-        StateCase{"Cycle", [](ProgramSession& s) { return enter_count(s, "7", 7.0f); }},
-        StateCase{"ManualEntry",
-                  [](ProgramSession& s) {
-                    if (auto shown = enter_count(s, "7", 7.0f); !shown) return shown;
-                    s.type("w");
-                    return s.wait_until_window_matches(expected::count_prompt());
-                  }},
-        StateCase{"ValuePrompt",
-                  [](ProgramSession& s) {
-                    if (auto shown = enter_count(s, "7", 7.0f); !shown) return shown;
-                    s.type("w2");
-                    s.key("Return");
-                    return s.wait_until_window_matches(expected::first_value_prompt("2"));
-                  }},
-        StateCase{"EndPrompt",
-                  [](ProgramSession& s) {
-                    if (auto shown = enter_count(s, "7", 7.0f); !shown) return shown;
-                    s.type("q");
-                    return s.wait_until_window_matches(expected::end_prompt(expected::auto_frame(7.0f)));
-                  }}),
+    testing::Values(StateCase{"CountPrompt",
+                              [](ProgramSession& s) {
+                                s.type("4");
+                                return s.wait_until_window_matches(expected::count_prompt("4"));
+                              }},
+                    StateCase{"Cycle", [](ProgramSession& s) { return enter_count(s, "7", 7.0f); }},
+                    StateCase{"ManualEntry",
+                              [](ProgramSession& s) {
+                                if (auto shown = enter_count(s, "7", 7.0f); !shown) return shown;
+                                s.type("w");
+                                return s.wait_until_window_matches(expected::count_prompt());
+                              }},
+                    StateCase{"ValuePrompt",
+                              [](ProgramSession& s) {
+                                if (auto shown = enter_count(s, "7", 7.0f); !shown) return shown;
+                                s.type("w2");
+                                s.key("Return");
+                                return s.wait_until_window_matches(
+                                    expected::first_value_prompt("2"));
+                              }},
+                    StateCase{"EndPrompt",
+                              [](ProgramSession& s) {
+                                if (auto shown = enter_count(s, "7", 7.0f); !shown) return shown;
+                                s.type("q");
+                                return s.wait_until_window_matches(
+                                    expected::end_prompt(expected::auto_frame(7.0f)));
+                              }}),
     state_name);
 
 TEST(WindowWithoutDisplay, ReportsOnStderrAndExits1) {
@@ -109,7 +111,8 @@ TEST(WindowWithoutDisplay, ReportsOnStderrAndExits1) {
     const char* name;
     std::optional<std::string> display;
   };
-  const Case cases[] = {{"DISPLAY unset", std::nullopt}, {"no server on DISPLAY", unused_display()}};
+  const Case cases[] = {{"DISPLAY unset", std::nullopt},
+                        {"no server on DISPLAY", unused_display()}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Program program(c.display);

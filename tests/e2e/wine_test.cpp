@@ -91,7 +91,8 @@ TEST_F(WineWindow, OpensUnscaledWithTheCountPromptAndEchoesTyping) {
   session_.type("9", 0);
   ASSERT_TRUE(session_.wait_until_window_matches(expected::count_prompt("1.529")));
   session_.key("Return");
-  EXPECT_TRUE(session_.wait_until_window_matches(expected::frame(expected::auto_colours(1), 1.529f)));
+  EXPECT_TRUE(
+      session_.wait_until_window_matches(expected::frame(expected::auto_colours(1), 1.529f)));
 }
 
 struct PatternCase {
@@ -101,7 +102,9 @@ struct PatternCase {
   const char* quit_key;
 };
 
-void PrintTo(const PatternCase& c, std::ostream* os) { *os << '"' << c.typed << "\" then " << c.quit_key; }
+void PrintTo(const PatternCase& c, std::ostream* os) {
+  *os << '"' << c.typed << "\" then " << c.quit_key;
+}
 
 class WinePattern : public WineWindowTest<PatternCase> {};
 
@@ -109,7 +112,8 @@ TEST_P(WinePattern, ShowsStripesAndBarThenEndsThroughTheEndPrompt) {
   const PatternCase& c = GetParam();
   ASSERT_TRUE(enter_count(session_, c.typed, c.count));
   session_.type(c.quit_key);
-  ASSERT_TRUE(session_.wait_until_window_matches(expected::end_prompt(expected::auto_frame(c.count))));
+  ASSERT_TRUE(
+      session_.wait_until_window_matches(expected::end_prompt(expected::auto_frame(c.count))));
   EXPECT_TRUE(session_.program().running()) << "the end prompt must wait for a key";
   session_.key("space");
   EXPECT_TRUE(session_.wait_for_exit_code(0));
@@ -138,7 +142,8 @@ TEST_F(WineWindow, TypedColoursReplaceTheAutomaticOnes) {
   const std::vector<screen::PaletteIndex> typed = {4, 12, 14};
   ASSERT_TRUE(session_.wait_until_window_matches(expected::frame(typed, 3.0f)));
   session_.type("q");
-  ASSERT_TRUE(session_.wait_until_window_matches(expected::end_prompt(expected::frame(typed, 3.0f))));
+  ASSERT_TRUE(
+      session_.wait_until_window_matches(expected::end_prompt(expected::frame(typed, 3.0f))));
   session_.type("x");
   EXPECT_TRUE(session_.wait_for_exit_code(0));
 }
@@ -152,19 +157,19 @@ TEST_P(WineCloseButton, ExitsWithCode0) {
 
 INSTANTIATE_TEST_SUITE_P(
     InState, WineCloseButton,
-    testing::Values(
-        StateCase{"CountPrompt",
-                  [](ProgramSession& s) {
-                    s.type("4");
-                    return s.wait_until_window_matches(expected::count_prompt("4"));
-                  }},
-        StateCase{"Cycle", [](ProgramSession& s) { return enter_count(s, "7", 7.0f); }},
-        StateCase{"EndPrompt",
-                  [](ProgramSession& s) {
-                    if (auto shown = enter_count(s, "7", 7.0f); !shown) return shown;
-                    s.type("q");
-                    return s.wait_until_window_matches(expected::end_prompt(expected::auto_frame(7.0f)));
-                  }}),
+    testing::Values(StateCase{"CountPrompt",
+                              [](ProgramSession& s) {
+                                s.type("4");
+                                return s.wait_until_window_matches(expected::count_prompt("4"));
+                              }},
+                    StateCase{"Cycle", [](ProgramSession& s) { return enter_count(s, "7", 7.0f); }},
+                    StateCase{"EndPrompt",
+                              [](ProgramSession& s) {
+                                if (auto shown = enter_count(s, "7", 7.0f); !shown) return shown;
+                                s.type("q");
+                                return s.wait_until_window_matches(
+                                    expected::end_prompt(expected::auto_frame(7.0f)));
+                              }}),
     state_name);
 
 // A window that cannot be opened (SDL asked for its invisible dummy driver) stops the

@@ -49,8 +49,8 @@ std::optional<long> window_pid(Display* display, ::Window window) {
   int format = 0;
   unsigned long count = 0, after = 0;
   unsigned char* data = nullptr;
-  if (XGetWindowProperty(display, window, pid_atom, 0, 1, False, XA_CARDINAL, &type, &format, &count,
-                         &after, &data) != Success) {
+  if (XGetWindowProperty(display, window, pid_atom, 0, 1, False, XA_CARDINAL, &type, &format,
+                         &count, &after, &data) != Success) {
     return std::nullopt;
   }
   XPtr<unsigned char> owned(data);
@@ -76,7 +76,8 @@ XConnection::~XConnection() { XCloseDisplay(display_); }
 template <typename Usable>
 std::optional<::Window> XConnection::poll_for_window(const std::string& name, long pid,
                                                      std::chrono::milliseconds hang_guard,
-                                                     std::chrono::milliseconds poll, Usable usable) {
+                                                     std::chrono::milliseconds poll,
+                                                     Usable usable) {
   const auto deadline = std::chrono::steady_clock::now() + hang_guard;
   for (;;) {
     ::Window root = 0, parent = 0;
@@ -105,8 +106,8 @@ std::optional<::Window> XConnection::wait_for_window(const std::string& name, lo
   });
 }
 
-std::optional<::Window> XConnection::wait_for_closable_window(const std::string& name, long pid,
-                                                              std::chrono::milliseconds hang_guard) {
+std::optional<::Window> XConnection::wait_for_closable_window(
+    const std::string& name, long pid, std::chrono::milliseconds hang_guard) {
   // Polled finely: the window is wanted from its first moment.
   return poll_for_window(name, pid, hang_guard, 1ms,
                          [this](::Window window) { return supports_delete_window(window); });
@@ -163,7 +164,8 @@ std::optional<RgbImage> XConnection::capture(::Window window, Rect area) {
   return capture(window, *attrs, area);
 }
 
-std::optional<RgbImage> XConnection::capture(::Window window, const XWindowAttributes& attrs, Rect area) {
+std::optional<RgbImage> XConnection::capture(::Window window, const XWindowAttributes& attrs,
+                                             Rect area) {
   if (attrs.map_state != IsViewable) return std::nullopt;
   // The image and its decoding are this thread's alone; under ThreadSanitizer, reading a
   // whole window into memory it watches costs more than all the rest of a wait.
@@ -184,7 +186,8 @@ std::optional<RgbImage> XConnection::capture(::Window window, const XWindowAttri
   for (int y = 0; y < rgb.height; ++y) {
     for (int x = 0; x < rgb.width; ++x) {
       const unsigned long pixel = XGetPixel(image.get(), x, y);
-      rgb.pixels.push_back(channel(pixel, red) << 16 | channel(pixel, green) << 8 | channel(pixel, blue));
+      rgb.pixels.push_back(channel(pixel, red) << 16 | channel(pixel, green) << 8 |
+                           channel(pixel, blue));
     }
   }
   return rgb;

@@ -3,11 +3,11 @@
 #include <X11/Xlib.h>
 #include <fcntl.h>
 #include <poll.h>
-#include <csignal>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <stdexcept>
 #include <system_error>
@@ -24,7 +24,8 @@ constexpr auto kStartGuard = 10s;
 class Pipe {
  public:
   Pipe() {
-    if (pipe2(fds_, O_CLOEXEC) != 0) throw std::system_error(errno, std::generic_category(), "pipe2");
+    if (pipe2(fds_, O_CLOEXEC) != 0)
+      throw std::system_error(errno, std::generic_category(), "pipe2");
   }
   ~Pipe() {
     close_write();
@@ -79,8 +80,8 @@ Xvfb::Xvfb() {
   SpawnOptions options;
   // -noreset: by default the server resets when its last client leaves, and a client
   // connecting during that reset is refused; the harness connects and leaves repeatedly.
-  options.argv = {kXvfbPath, "-displayfd", "3",      "-screen", "0",
-                  "1024x768x24", "-nolisten", "tcp", "-noreset"};
+  options.argv = {kXvfbPath,     "-displayfd", "3",   "-screen", "0",
+                  "1024x768x24", "-nolisten",  "tcp", "-noreset"};
   options.capture_stderr = true;
   options.pass_fd_as_3 = number_pipe.write_end();
   server_ = std::make_unique<ChildProcess>(options);

@@ -148,8 +148,8 @@ std::string describe(const Picture& want, const char* what, ShownRgb shown_rgb) 
         const std::string index = found == palette.end()
                                       ? " (no palette colour)"
                                       : " (index " + std::to_string(found - palette.begin()) + ")";
-        std::snprintf(line, sizeof line, "  (%d, %d): want index %d (%06X), %s shows %06X%s\n", x, y,
-                      wanted, want_rgb, what, got_rgb, index.c_str());
+        std::snprintf(line, sizeof line, "  (%d, %d): want index %d (%06X), %s shows %06X%s\n", x,
+                      y, wanted, want_rgb, what, got_rgb, index.c_str());
         listed += line;
       }
       left = std::min(left, x), right = std::max(right, x);
@@ -157,8 +157,9 @@ std::string describe(const Picture& want, const char* what, ShownRgb shown_rgb) 
     }
   }
   if (wrong == 0) return {};
-  std::snprintf(line, sizeof line, "%ld pixels differ, within columns %d..%d, rows %d..%d; the first:\n",
-                wrong, left, right, top, bottom);
+  std::snprintf(line, sizeof line,
+                "%ld pixels differ, within columns %d..%d, rows %d..%d; the first:\n", wrong, left,
+                right, top, bottom);
   return line + listed;
 }
 

@@ -24,7 +24,9 @@ class Picture {
   Picture& copy_published(const screen::Framebuffer& fb);
 
   PaletteIndex at(int x, int y) const { return pixels_[screen::Framebuffer::index(x, y)]; }
-  void set(int x, int y, PaletteIndex colour) { pixels_[screen::Framebuffer::index(x, y)] = colour; }
+  void set(int x, int y, PaletteIndex colour) {
+    pixels_[screen::Framebuffer::index(x, y)] = colour;
+  }
   // Row-major, as the framebuffer lays them out.
   std::span<const PaletteIndex> pixels() const { return pixels_; }
 

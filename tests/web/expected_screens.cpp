@@ -68,7 +68,8 @@ int main(int argc, char** argv) {
   }
   const std::string dir = argv[1];
   bool ok = write_palette(dir + "/palette.json");
-  for (const NamedScreen& s : screens()) ok = write_indices(dir + "/" + s.name + ".idx", s.picture) && ok;
+  for (const NamedScreen& s : screens())
+    ok = write_indices(dir + "/" + s.name + ".idx", s.picture) && ok;
   if (!ok) {
     std::fprintf(stderr, "%s: could not write into %s\n", argv[0], dir.c_str());
     return 1;
