@@ -6,15 +6,9 @@
 #include <optional>
 #include <ostream>
 
-namespace screen {
+#include "key_printing.hpp"
 
-void PrintTo(const Key& key, std::ostream* out) {
-  if (key.size == 1) {
-    *out << "character " << int(static_cast<unsigned char>(key.bytes[0]));
-  } else {
-    *out << "extended " << int(static_cast<unsigned char>(key.bytes[1]));
-  }
-}
+namespace screen {
 
 namespace {
 

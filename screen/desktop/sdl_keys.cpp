@@ -6,13 +6,6 @@ namespace screen {
 
 namespace {
 
-// PC scan codes that Alt combinations report, by letter and by digit.
-constexpr std::array<std::uint8_t, 26> kAltLetterCodes = {
-    30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,   // a .. m
-    49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};  // n .. z
-constexpr std::array<std::uint8_t, 10> kAltDigitCodes = {129, 120, 121, 122, 123,
-                                                         124, 125, 126, 127, 128};  // 0 .. 9
-
 static_assert(SDLK_F10 - SDLK_F1 == 9, "F1 to F10 are consecutive key codes");
 
 bool is_letter(SDL_Keycode sym) { return sym >= SDLK_a && sym <= SDLK_z; }
@@ -53,8 +46,9 @@ std::optional<Key> key_for_key_down(SDL_Keycode sym, std::uint16_t mod) {
   // Left Alt only: Right Alt is AltGr on many layouts and types characters.
   if ((mod & KMOD_LALT) != 0) {
     if (is_letter(sym))
-      return Key::extended(kAltLetterCodes[static_cast<std::size_t>(sym - SDLK_a)]);
-    if (is_digit(sym)) return Key::extended(kAltDigitCodes[static_cast<std::size_t>(sym - SDLK_0)]);
+      return Key::extended(key_code::kAltLetters[static_cast<std::size_t>(sym - SDLK_a)]);
+    if (is_digit(sym))
+      return Key::extended(key_code::kAltDigits[static_cast<std::size_t>(sym - SDLK_0)]);
   }
   if ((mod & KMOD_CTRL) != 0 && is_letter(sym)) {
     return Key::character(static_cast<char>(sym - SDLK_a + 1));

@@ -8,13 +8,6 @@ namespace screen {
 
 namespace {
 
-// PC scan codes that Alt combinations report, by letter and by digit.
-constexpr std::array<std::uint8_t, 26> kAltLetterCodes = {
-    30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,   // a .. m
-    49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};  // n .. z
-constexpr std::array<std::uint8_t, 10> kAltDigitCodes = {129, 120, 121, 122, 123,
-                                                         124, 125, 126, 127, 128};  // 0 .. 9
-
 constexpr std::array<std::pair<std::string_view, Key>, 26> kNamedKeys = {{
     {"Enter", Key::character(kEnter)},
     {"Backspace", Key::character(kBackspace)},
@@ -83,8 +76,8 @@ std::optional<Key> key_for_page_key_down(const PageKeyDown& event, bool left_alt
   const std::optional<char> combined = combination_char(event);
   if (event.alt && left_alt_held && combined) {
     if (is_lower(*combined))
-      return Key::extended(kAltLetterCodes[static_cast<std::size_t>(*combined - 'a')]);
-    return Key::extended(kAltDigitCodes[static_cast<std::size_t>(*combined - '0')]);
+      return Key::extended(key_code::kAltLetters[static_cast<std::size_t>(*combined - 'a')]);
+    return Key::extended(key_code::kAltDigits[static_cast<std::size_t>(*combined - '0')]);
   }
   // Ctrl with Alt but not the left Alt is how some systems report AltGr: a character.
   if (event.ctrl && !event.alt) {

@@ -13,29 +13,10 @@
 namespace e2e {
 namespace {
 
-struct PatternCase {
-  const char* name;
-  const char* typed;
-  float count;
-  const char* quit_key;
-};
-
-void PrintTo(const PatternCase& c, std::ostream* os) {
-  *os << '"' << c.typed << "\" then " << c.quit_key;
-}
-
 class Pattern : public WindowTest<PatternCase> {};
 
 TEST_P(Pattern, ShowsStripesAndBarThenEndsThroughTheEndPrompt) {
-  const PatternCase& c = GetParam();
-  const expected::Picture pattern = expected::auto_frame(c.count);
-  ASSERT_TRUE(enter_count(session_, c.typed, c.count));
-
-  session_.type(c.quit_key);
-  ASSERT_TRUE(session_.wait_until_window_matches(expected::end_prompt(pattern)));
-  EXPECT_TRUE(session_.program().running()) << "the end prompt must wait for a key";
-  session_.key("space");
-  EXPECT_TRUE(session_.wait_for_exit_code(0));
+  check_pattern_then_end_prompt(session_, GetParam());
 }
 
 // 7: boxes 91 wide, the bar ends at column 637. 2.5: two colours, boxes 256 wide from
@@ -43,9 +24,7 @@ TEST_P(Pattern, ShowsStripesAndBarThenEndsThroughTheEndPrompt) {
 INSTANTIATE_TEST_SUITE_P(Counts, Pattern,
                          testing::Values(PatternCase{"Seven_q", "7", 7.0f, "q"},
                                          PatternCase{"TwoAndAHalf_Q", "2.5", 2.5f, "Q"}),
-                         [](const testing::TestParamInfo<PatternCase>& param) {
-                           return std::string(param.param.name);
-                         });
+                         pattern_name);
 
 // A count of 73 characters, leading zeros of a hexadecimal number: its echo wraps
 // from column 80 of the prompt row to row 2, Backspace takes the block back across the

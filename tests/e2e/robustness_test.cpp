@@ -361,15 +361,14 @@ TEST_P(LostDisplay, EndsTheProgramWithAMessageAndCode1) {
   EXPECT_EQ(session_.program().stderr_text(), kDisplayLost);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    InState, LostDisplay,
-    testing::Values(StateCase{"CountPrompt",
-                              [](ProgramSession& s) {
-                                return s.wait_until_window_matches(expected::count_prompt());
-                              }},
-                    StateCase{"Cycle",
-                              [](ProgramSession& s) { return enter_count(s, "7", 7.0f); }}),
-    state_name);
+INSTANTIATE_TEST_SUITE_P(InState, LostDisplay,
+                         testing::Values(StateCase{"CountPrompt",
+                                                   [](ProgramSession& s) {
+                                                     return s.wait_until_window_matches(
+                                                         expected::count_prompt());
+                                                   }},
+                                         StateCase{"Cycle", reach_cycle}),
+                         state_name);
 
 // The display goes away at moments through start-up, from before the program has
 // connected to after its window is up: whenever it goes, the program ends with code 1

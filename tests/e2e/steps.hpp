@@ -5,6 +5,7 @@
 #include <chrono>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "expected_screen.hpp"
 #include "program_session.hpp"
@@ -36,6 +37,84 @@ inline testing::AssertionResult enter_count(ProgramSession& session, std::string
   session.type(typed);
   session.key("Return");
   return session.wait_until_window_matches(expected::auto_frame(count));
+}
+
+// The states a test may bring the program into first.
+inline testing::AssertionResult reach_count_prompt(ProgramSession& s) {
+  s.type("4");
+  return s.wait_until_window_matches(expected::count_prompt("4"));
+}
+inline testing::AssertionResult reach_cycle(ProgramSession& s) { return enter_count(s, "7", 7.0f); }
+inline testing::AssertionResult reach_manual_entry(ProgramSession& s) {
+  if (auto shown = enter_count(s, "7", 7.0f); !shown) return shown;
+  s.type("w");
+  return s.wait_until_window_matches(expected::count_prompt());
+}
+inline testing::AssertionResult reach_value_prompt(ProgramSession& s) {
+  if (auto shown = enter_count(s, "7", 7.0f); !shown) return shown;
+  s.type("w2");
+  s.key("Return");
+  return s.wait_until_window_matches(expected::first_value_prompt("2"));
+}
+inline testing::AssertionResult reach_end_prompt(ProgramSession& s) {
+  if (auto shown = enter_count(s, "7", 7.0f); !shown) return shown;
+  s.type("q");
+  return s.wait_until_window_matches(expected::end_prompt(expected::auto_frame(7.0f)));
+}
+
+// A count typed at the first prompt, the pattern it gives, and the key that quits.
+struct PatternCase {
+  const char* name;
+  const char* typed;
+  float count;
+  const char* quit_key;
+};
+
+inline void PrintTo(const PatternCase& c, std::ostream* os) {
+  *os << '"' << c.typed << "\" then " << c.quit_key;
+}
+inline std::string pattern_name(const testing::TestParamInfo<PatternCase>& param) {
+  return param.param.name;
+}
+
+// The pattern of the typed count, then the quit key: the end prompt over the unchanged
+// pattern waits for a key, and the key ends the program with 0.
+inline void check_pattern_then_end_prompt(ProgramSession& session, const PatternCase& c) {
+  const expected::Picture pattern = expected::auto_frame(c.count);
+  ASSERT_TRUE(enter_count(session, c.typed, c.count));
+  session.type(c.quit_key);
+  ASSERT_TRUE(session.wait_until_window_matches(expected::end_prompt(pattern)));
+  EXPECT_TRUE(session.program().running()) << "the end prompt must wait for a key";
+  session.key("space");
+  EXPECT_TRUE(session.wait_for_exit_code(0));
+}
+
+// "w" in the cycle, count 3 typed ahead, then 4, 12 and 14 (red, light red, yellow): the
+// pattern and the bar show the typed colours, and "q" then a key ends the program with 0.
+inline void check_typed_colours_replace_the_automatic_ones(ProgramSession& session) {
+  ASSERT_TRUE(enter_count(session, "7", 7.0f));
+  // The count is typed ahead, during the frame in which "w" is taken: the prompt of the
+  // manual entry takes it.
+  session.type("w3", 0);
+  session.key("Return");
+  // The label of colour 1 is 11 characters, so typing starts in column 14.
+  expected::Picture first_colour;
+  first_colour.text(1, 1, "How Many Colors = ? 3").text(2, 1, "Color 1    ? ").block_cursor(2, 14);
+  ASSERT_TRUE(session.wait_until_window_matches(first_colour));
+
+  for (const char* value : {"4", "12", "14"}) {
+    session.type(value);
+    session.key("Return");
+  }
+  const std::vector<screen::PaletteIndex> typed = {4, 12, 14};
+  ASSERT_TRUE(session.wait_until_window_matches(expected::frame(typed, 3.0f)));
+  EXPECT_TRUE(session.program().running());
+
+  session.type("q");
+  ASSERT_TRUE(
+      session.wait_until_window_matches(expected::end_prompt(expected::frame(typed, 3.0f))));
+  session.type("x");
+  EXPECT_TRUE(session.wait_for_exit_code(0));
 }
 
 // The close button, then exit code 0 within `hang_guard`: by default half a second, far

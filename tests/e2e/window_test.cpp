@@ -75,36 +75,13 @@ TEST_P(CloseButton, ExitsWithCode0) {
   EXPECT_TRUE(close_and_expect_exit_0(session_));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    InState, CloseButton,
-    testing::Values(StateCase{"CountPrompt",
-                              [](ProgramSession& s) {
-                                s.type("4");
-                                return s.wait_until_window_matches(expected::count_prompt("4"));
-                              }},
-                    StateCase{"Cycle", [](ProgramSession& s) { return enter_count(s, "7", 7.0f); }},
-                    StateCase{"ManualEntry",
-                              [](ProgramSession& s) {
-                                if (auto shown = enter_count(s, "7", 7.0f); !shown) return shown;
-                                s.type("w");
-                                return s.wait_until_window_matches(expected::count_prompt());
-                              }},
-                    StateCase{"ValuePrompt",
-                              [](ProgramSession& s) {
-                                if (auto shown = enter_count(s, "7", 7.0f); !shown) return shown;
-                                s.type("w2");
-                                s.key("Return");
-                                return s.wait_until_window_matches(
-                                    expected::first_value_prompt("2"));
-                              }},
-                    StateCase{"EndPrompt",
-                              [](ProgramSession& s) {
-                                if (auto shown = enter_count(s, "7", 7.0f); !shown) return shown;
-                                s.type("q");
-                                return s.wait_until_window_matches(
-                                    expected::end_prompt(expected::auto_frame(7.0f)));
-                              }}),
-    state_name);
+INSTANTIATE_TEST_SUITE_P(InState, CloseButton,
+                         testing::Values(StateCase{"CountPrompt", reach_count_prompt},
+                                         StateCase{"Cycle", reach_cycle},
+                                         StateCase{"ManualEntry", reach_manual_entry},
+                                         StateCase{"ValuePrompt", reach_value_prompt},
+                                         StateCase{"EndPrompt", reach_end_prompt}),
+                         state_name);
 
 TEST(WindowWithoutDisplay, ReportsOnStderrAndExits1) {
   struct Case {

@@ -95,57 +95,20 @@ TEST_F(WineWindow, OpensUnscaledWithTheCountPromptAndEchoesTyping) {
       session_.wait_until_window_matches(expected::frame(expected::auto_colours(1), 1.529f)));
 }
 
-struct PatternCase {
-  const char* name;
-  const char* typed;
-  float count;
-  const char* quit_key;
-};
-
-void PrintTo(const PatternCase& c, std::ostream* os) {
-  *os << '"' << c.typed << "\" then " << c.quit_key;
-}
-
 class WinePattern : public WineWindowTest<PatternCase> {};
 
 TEST_P(WinePattern, ShowsStripesAndBarThenEndsThroughTheEndPrompt) {
-  const PatternCase& c = GetParam();
-  ASSERT_TRUE(enter_count(session_, c.typed, c.count));
-  session_.type(c.quit_key);
-  ASSERT_TRUE(
-      session_.wait_until_window_matches(expected::end_prompt(expected::auto_frame(c.count))));
-  EXPECT_TRUE(session_.program().running()) << "the end prompt must wait for a key";
-  session_.key("space");
-  EXPECT_TRUE(session_.wait_for_exit_code(0));
+  check_pattern_then_end_prompt(session_, GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Counts, WinePattern,
                          testing::Values(PatternCase{"Seven_q", "7", 7.0f, "q"},
                                          PatternCase{"TwoAndAHalf_Q", "2.5", 2.5f, "Q"},
                                          PatternCase{"AboveTheLimit_q", "641", 640.0f, "q"}),
-                         [](const testing::TestParamInfo<PatternCase>& param) {
-                           return std::string(param.param.name);
-                         });
+                         pattern_name);
 
 TEST_F(WineWindow, TypedColoursReplaceTheAutomaticOnes) {
-  ASSERT_TRUE(enter_count(session_, "7", 7.0f));
-  session_.type("w3", 0);
-  session_.key("Return");
-  expected::Picture first_colour;
-  first_colour.text(1, 1, "How Many Colors = ? 3").text(2, 1, "Color 1    ? ").block_cursor(2, 14);
-  ASSERT_TRUE(session_.wait_until_window_matches(first_colour));
-
-  for (const char* value : {"4", "12", "14"}) {
-    session_.type(value);
-    session_.key("Return");
-  }
-  const std::vector<screen::PaletteIndex> typed = {4, 12, 14};
-  ASSERT_TRUE(session_.wait_until_window_matches(expected::frame(typed, 3.0f)));
-  session_.type("q");
-  ASSERT_TRUE(
-      session_.wait_until_window_matches(expected::end_prompt(expected::frame(typed, 3.0f))));
-  session_.type("x");
-  EXPECT_TRUE(session_.wait_for_exit_code(0));
+  check_typed_colours_replace_the_automatic_ones(session_);
 }
 
 class WineCloseButton : public WineWindowTest<StateCase> {};
@@ -155,22 +118,11 @@ TEST_P(WineCloseButton, ExitsWithCode0) {
   EXPECT_TRUE(close_and_expect_exit_0(session_, "close_to_exit_ms", kCloseGuard));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    InState, WineCloseButton,
-    testing::Values(StateCase{"CountPrompt",
-                              [](ProgramSession& s) {
-                                s.type("4");
-                                return s.wait_until_window_matches(expected::count_prompt("4"));
-                              }},
-                    StateCase{"Cycle", [](ProgramSession& s) { return enter_count(s, "7", 7.0f); }},
-                    StateCase{"EndPrompt",
-                              [](ProgramSession& s) {
-                                if (auto shown = enter_count(s, "7", 7.0f); !shown) return shown;
-                                s.type("q");
-                                return s.wait_until_window_matches(
-                                    expected::end_prompt(expected::auto_frame(7.0f)));
-                              }}),
-    state_name);
+INSTANTIATE_TEST_SUITE_P(InState, WineCloseButton,
+                         testing::Values(StateCase{"CountPrompt", reach_count_prompt},
+                                         StateCase{"Cycle", reach_cycle},
+                                         StateCase{"EndPrompt", reach_end_prompt}),
+                         state_name);
 
 // A window that cannot be opened (SDL asked for its invisible dummy driver) stops the
 // start: the reason goes to stderr and into a message box, and the program waits for
