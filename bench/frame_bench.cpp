@@ -161,8 +161,7 @@ void draw_frame_plot_by_plot(benchmark::State& state, float count, Checks& check
     return;
   }
   for (auto _ : state) {
-    reference::draw_stripes_plot_by_plot(screen, table, count);
-    reference::draw_palette_bar_box_by_box(screen, table, count);
+    reference::draw_frame_plot_by_plot(screen, table, count);
     benchmark::ClobberMemory();
   }
 }

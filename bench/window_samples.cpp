@@ -14,6 +14,8 @@
 #include <string>
 #include <thread>
 
+#include "core/text_console.hpp"
+#include "core/vga_font.hpp"
 #include "program_session.hpp"
 #include "x_display.hpp"
 #include "xvfb.hpp"
@@ -24,10 +26,10 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-constexpr int kCellWidth = 8;
-constexpr int kCellHeight = 16;
+using screen::kCellHeight;
+using screen::kCellWidth;
 constexpr int kPromptColumns = 20;  // "How Many Colors = ? ": the block cursor stands in column 21
-constexpr int kEndPromptRow = 30;
+constexpr int kEndPromptRow = screen::kTextRows;
 constexpr int kEndPromptColumns = 25;  // "Press any key to continue"
 constexpr auto kHangGuard = 10s;       // only against hangs; no figure depends on it
 constexpr auto kPromptSettle = 500ms;  // start-up work done before the prompt's CPU is read

@@ -62,6 +62,34 @@ inline testing::AssertionResult reach_end_prompt(ProgramSession& s) {
   return s.wait_until_window_matches(expected::end_prompt(expected::auto_frame(7.0f)));
 }
 
+// At the count prompt: echo, Backspace, keys no number can take dropped without a trace,
+// keys typed ahead taken in order, and Enter giving the pattern of the count typed.
+inline void check_count_entry_echoes_erases_and_drops_keys(ProgramSession& session) {
+  session.type("12");
+  ASSERT_TRUE(session.wait_until_window_matches(expected::count_prompt("12")));
+  session.key("BackSpace");
+  ASSERT_TRUE(session.wait_until_window_matches(expected::count_prompt("1")));
+  session.type(".");
+  ASSERT_TRUE(session.wait_until_window_matches(expected::count_prompt("1.")));
+
+  // None of these can continue "1.", so each must be taken and dropped without a
+  // trace; the digit after them shows they have all been taken.
+  session.type(" ,x.");
+  session.type("5");
+  ASSERT_TRUE(session.wait_until_window_matches(expected::count_prompt("1.5")));
+
+  // Typed ahead as fast as the keyboard goes: the entry takes every key in order.
+  session.type("25", 0);
+  session.key("BackSpace");
+  session.type("9", 0);
+  ASSERT_TRUE(session.wait_until_window_matches(expected::count_prompt("1.529")));
+
+  // Enter takes 1.529: one colour (blue) over the pattern, a bar 418 pixels wide.
+  session.key("Return");
+  EXPECT_TRUE(
+      session.wait_until_window_matches(expected::frame(expected::auto_colours(1), 1.529f)));
+}
+
 // A count typed at the first prompt, the pattern it gives, and the key that quits.
 struct PatternCase {
   const char* name;

@@ -38,29 +38,7 @@ TEST_F(ProgramWindow, OpensUnscaledAndFixedInSizeWithTheCountPrompt) {
 }
 
 TEST_F(ProgramWindow, CountEntryEchoesErasesAndDropsKeys) {
-  session_.type("12");
-  ASSERT_TRUE(session_.wait_until_window_matches(expected::count_prompt("12")));
-  session_.key("BackSpace");
-  ASSERT_TRUE(session_.wait_until_window_matches(expected::count_prompt("1")));
-  session_.type(".");
-  ASSERT_TRUE(session_.wait_until_window_matches(expected::count_prompt("1.")));
-
-  // None of these can continue "1.", so each must be taken and dropped without a
-  // trace; the digit after them shows they have all been taken.
-  session_.type(" ,x.");
-  session_.type("5");
-  ASSERT_TRUE(session_.wait_until_window_matches(expected::count_prompt("1.5")));
-
-  // Typed ahead as fast as the keyboard goes: the entry takes every key in order.
-  session_.type("25", 0);
-  session_.key("BackSpace");
-  session_.type("9", 0);
-  ASSERT_TRUE(session_.wait_until_window_matches(expected::count_prompt("1.529")));
-
-  // Enter takes 1.529: one colour (blue) over the pattern, a bar 418 pixels wide.
-  session_.key("Return");
-  EXPECT_TRUE(
-      session_.wait_until_window_matches(expected::frame(expected::auto_colours(1), 1.529f)));
+  check_count_entry_echoes_erases_and_drops_keys(session_);
 }
 
 // The close button ends the program with code 0 whatever it is doing: waiting in the

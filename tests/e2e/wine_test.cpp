@@ -79,20 +79,7 @@ TEST_F(WineWindow, OpensUnscaledWithTheCountPromptAndEchoesTyping) {
   EXPECT_EQ(attrs->height, 480);
   EXPECT_EQ(session_.x().wm_name(session_.window()), "Untitled");
   EXPECT_TRUE(session_.wait_until_window_matches(expected::count_prompt()));
-
-  session_.type("12");
-  ASSERT_TRUE(session_.wait_until_window_matches(expected::count_prompt("12")));
-  session_.key("BackSpace");
-  session_.type(" ,x.5");  // space, comma and a letter are dropped
-  ASSERT_TRUE(session_.wait_until_window_matches(expected::count_prompt("1.5")));
-  // Typed ahead as fast as the keyboard goes: every key is taken, in order.
-  session_.type("25", 0);
-  session_.key("BackSpace");
-  session_.type("9", 0);
-  ASSERT_TRUE(session_.wait_until_window_matches(expected::count_prompt("1.529")));
-  session_.key("Return");
-  EXPECT_TRUE(
-      session_.wait_until_window_matches(expected::frame(expected::auto_colours(1), 1.529f)));
+  check_count_entry_echoes_erases_and_drops_keys(session_);
 }
 
 class WinePattern : public WineWindowTest<PatternCase> {};

@@ -7,6 +7,8 @@
 
 namespace reference {
 
+namespace {
+
 void draw_stripes_plot_by_plot(screen::Screen& screen, const colour_pattern::ColourTable& table,
                                float colour_count) {
   float cycle_pos = 0.0f;
@@ -32,6 +34,8 @@ void draw_palette_bar_box_by_box(screen::Screen& screen, const colour_pattern::C
     bar_left += w;
   }
 }
+
+}  // namespace
 
 void draw_frame_plot_by_plot(screen::Screen& screen, const colour_pattern::ColourTable& table,
                              float colour_count) {

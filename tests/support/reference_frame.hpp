@@ -8,11 +8,7 @@
 
 namespace reference {
 
-void draw_stripes_plot_by_plot(screen::Screen& screen, const colour_pattern::ColourTable& table,
-                               float colour_count);
-void draw_palette_bar_box_by_box(screen::Screen& screen, const colour_pattern::ColourTable& table,
-                                 float colour_count);
-// Both halves, stripes first.
+// The stripes plot by plot, then the bar box by box.
 void draw_frame_plot_by_plot(screen::Screen& screen, const colour_pattern::ColourTable& table,
                              float colour_count);
 
