@@ -1,8 +1,8 @@
-// colour_pattern: opens the window and runs the program on its own thread.
+// colour_pattern: opens a window and runs the program on its own thread.
 #include <iostream>
 #include <string_view>
 
-#include "desktop/window.hpp"
+#include "host_choice.hpp"
 #include "main_cycle.hpp"
 #include "version.hpp"
 
@@ -13,5 +13,5 @@ int main(int argc, char** argv) {
     std::cout << "colour_pattern " << colour_pattern::kVersion << '\n';
     return 0;
   }
-  return screen::run_in_window([](screen::Screen& screen) { colour_pattern::run_program(screen); });
+  return screen::run_on_desktop([](screen::Screen& screen) { colour_pattern::run_program(screen); });
 }

@@ -1,0 +1,139 @@
+// The two ways to the toplevel role: xdg-shell with the compositor's decorations, or
+// libdecor's where the compositor offers none (weston, GNOME's mutter). libdecor is
+// asked only in the second case: it loads its drawing plugin (cairo, pango) at start,
+// and without a plugin it still gives a working, undecorated window.
+#include <libdecor.h>
+
+#include <memory>
+#include <string>
+
+#include "toplevel.hpp"
+#include "window_size.hpp"
+#include "xdg-decoration-unstable-v1-client-protocol.h"
+#include "xdg-shell-client-protocol.h"
+
+namespace screen::wayland {
+namespace {
+
+class XdgToplevel final : public Toplevel {
+ public:
+  XdgToplevel(wl_surface* surface, xdg_wm_base* shell, zxdg_decoration_manager_v1* decorations,
+              ToplevelEvents& events)
+      : events_(events),
+        xdg_surface_(xdg_wm_base_get_xdg_surface(shell, surface)),
+        toplevel_(xdg_surface_get_toplevel(xdg_surface_)) {
+    static constexpr xdg_surface_listener kSurfaceListener = {
+        .configure = [](void* data, xdg_surface* xdg_surface, std::uint32_t serial) {
+          // Every configure is answered with a commit at once: sway holds the previous
+          // buffer until it sees one, and waits out a timeout otherwise.
+          xdg_surface_ack_configure(xdg_surface, serial);
+          static_cast<XdgToplevel*>(data)->events_.configured();
+        }};
+    static constexpr xdg_toplevel_listener kToplevelListener = {
+        .configure = [](void*, xdg_toplevel*, std::int32_t, std::int32_t, wl_array*) {},
+        .close = [](void* data, xdg_toplevel*) {
+          static_cast<XdgToplevel*>(data)->events_.close_requested();
+        }};
+    xdg_surface_add_listener(xdg_surface_, &kSurfaceListener, this);
+    xdg_toplevel_add_listener(toplevel_, &kToplevelListener, this);
+    xdg_toplevel_set_title(toplevel_, kTitle);
+    xdg_toplevel_set_app_id(toplevel_, kAppId);
+    // Equal minimum and maximum: the compositor keeps the window at the screen's size
+    // (a tiling one floats it).
+    xdg_toplevel_set_min_size(toplevel_, kWindowWidth, kWindowHeight);
+    xdg_toplevel_set_max_size(toplevel_, kWindowWidth, kWindowHeight);
+    if (decorations != nullptr) {
+      decoration_ = zxdg_decoration_manager_v1_get_toplevel_decoration(decorations, toplevel_);
+      zxdg_toplevel_decoration_v1_set_mode(decoration_,
+                                           ZXDG_TOPLEVEL_DECORATION_V1_MODE_SERVER_SIDE);
+    }
+    wl_surface_commit(surface);  // no buffer yet: asks for the first configure
+  }
+
+  ~XdgToplevel() override {
+    if (decoration_ != nullptr) zxdg_toplevel_decoration_v1_destroy(decoration_);
+    xdg_toplevel_destroy(toplevel_);
+    xdg_surface_destroy(xdg_surface_);
+  }
+  XdgToplevel(const XdgToplevel&) = delete;
+  XdgToplevel& operator=(const XdgToplevel&) = delete;
+
+ private:
+  ToplevelEvents& events_;
+  xdg_surface* xdg_surface_;
+  xdg_toplevel* toplevel_;
+  zxdg_toplevel_decoration_v1* decoration_ = nullptr;
+};
+
+struct ContextDeleter {
+  void operator()(libdecor* context) const { libdecor_unref(context); }
+};
+struct FrameDeleter {
+  void operator()(libdecor_frame* frame) const { libdecor_frame_unref(frame); }
+};
+
+class LibdecorToplevel final : public Toplevel {
+ public:
+  LibdecorToplevel(wl_display* display, wl_surface* surface, ToplevelEvents& events)
+      : events_(events), surface_(surface) {
+    // libdecor keeps the pointers it is given: the tables outlive every frame.
+    static libdecor_interface context_interface = {
+        .error = [](libdecor*, libdecor_error, const char* message) {
+          end_process_now(1, std::string("colour_pattern: the window cannot be shown: ") + message);
+        }};
+    static libdecor_frame_interface frame_interface = {
+        .configure =
+            [](libdecor_frame* frame, libdecor_configuration*, void* data) {
+              // The content keeps its size whatever the configuration proposes.
+              libdecor_state* state = libdecor_state_new(kWindowWidth, kWindowHeight);
+              libdecor_frame_commit(frame, state, nullptr);
+              libdecor_state_free(state);
+              static_cast<LibdecorToplevel*>(data)->events_.configured();
+            },
+        .close =
+            [](libdecor_frame*, void* data) {
+              static_cast<LibdecorToplevel*>(data)->events_.close_requested();
+            },
+        .commit =
+            [](libdecor_frame*, void* data) {
+              wl_surface_commit(static_cast<LibdecorToplevel*>(data)->surface_);
+            },
+        .dismiss_popup = [](libdecor_frame*, const char*, void*) {}};
+    context_.reset(libdecor_new(display, &context_interface));
+    if (!context_) return;
+    frame_.reset(libdecor_decorate(context_.get(), surface, &frame_interface, this));
+    if (!frame_) return;
+    libdecor_frame_set_title(frame_.get(), kTitle);
+    libdecor_frame_set_app_id(frame_.get(), kAppId);
+    libdecor_frame_set_min_content_size(frame_.get(), kWindowWidth, kWindowHeight);
+    libdecor_frame_set_max_content_size(frame_.get(), kWindowWidth, kWindowHeight);
+    libdecor_frame_unset_capabilities(
+        frame_.get(), static_cast<libdecor_capabilities>(LIBDECOR_ACTION_RESIZE |
+                                                         LIBDECOR_ACTION_FULLSCREEN));
+    libdecor_frame_map(frame_.get());
+  }
+
+  bool started() const { return frame_ != nullptr; }
+
+ private:
+  ToplevelEvents& events_;
+  wl_surface* surface_;
+  std::unique_ptr<libdecor, ContextDeleter> context_;
+  std::unique_ptr<libdecor_frame, FrameDeleter> frame_;
+};
+
+}  // namespace
+
+std::unique_ptr<Toplevel> make_toplevel(wl_display* display, wl_surface* surface,
+                                        xdg_wm_base* shell,
+                                        zxdg_decoration_manager_v1* decorations,
+                                        ToplevelEvents& events) {
+  if (decorations == nullptr) {
+    auto decorated = std::make_unique<LibdecorToplevel>(display, surface, events);
+    if (decorated->started()) return decorated;
+  }
+  // With the compositor's decorations, or, where libdecor cannot start, none at all.
+  return std::make_unique<XdgToplevel>(surface, shell, decorations, events);
+}
+
+}  // namespace screen::wayland

@@ -1,0 +1,53 @@
+#pragma once
+// 640 x 480 XRGB8888 shared-memory buffers for the window, in a small pool that grows
+// when the compositor holds every buffer (sway keeps the previous one while a configure
+// is pending). Main thread only.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+struct wl_buffer;
+struct wl_shm;
+
+namespace screen::wayland {
+
+// One buffer: the compositor holds it from the commit that shows it until it releases it.
+class ShmBuffer {
+ public:
+  static constexpr std::size_t kPitch = 640;  // pixels from one row to the next
+
+  ShmBuffer(wl_buffer* buffer, void* memory);
+  ~ShmBuffer();
+  ShmBuffer(const ShmBuffer&) = delete;
+  ShmBuffer& operator=(const ShmBuffer&) = delete;
+
+  wl_buffer* wayland_buffer() const { return buffer_; }
+  std::uint32_t* pixels() const { return static_cast<std::uint32_t*>(memory_); }
+  bool held() const { return held_; }
+  void mark_held() { held_ = true; }
+
+ private:
+  wl_buffer* buffer_;
+  void* memory_;
+  bool held_ = false;
+};
+
+class ShmBuffers {
+ public:
+  // Enough for every compositor tried (at most 3 were ever in use at once).
+  static constexpr std::size_t kMaxBuffers = 4;
+
+  explicit ShmBuffers(wl_shm* shm) : shm_(shm) {}
+
+  // A buffer the compositor does not hold, made anew when it holds them all; nullptr
+  // when kMaxBuffers are held or no shared memory can be had.
+  ShmBuffer* free_buffer();
+  std::size_t size() const { return buffers_.size(); }
+
+ private:
+  wl_shm* shm_;
+  std::vector<std::unique_ptr<ShmBuffer>> buffers_;
+};
+
+}  // namespace screen::wayland

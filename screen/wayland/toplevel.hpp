@@ -1,0 +1,41 @@
+#pragma once
+// The window's toplevel role, given one of two ways: an xdg_toplevel of our own with the
+// compositor's decorations (xdg-decoration), or, where the compositor draws none,
+// a libdecor frame that draws a title bar with a close button in the client.
+#include <memory>
+#include <string_view>
+
+struct wl_display;
+struct wl_surface;
+struct xdg_wm_base;
+struct zxdg_decoration_manager_v1;
+
+namespace screen::wayland {
+
+// What the toplevel tells the window, on the main thread during dispatch.
+class ToplevelEvents {
+ public:
+  virtual ~ToplevelEvents() = default;
+  // A configure was acknowledged: the surface must be committed now, with the pixels.
+  virtual void configured() = 0;
+  // The user closed the window.
+  virtual void close_requested() = 0;
+};
+
+class Toplevel {
+ public:
+  virtual ~Toplevel() = default;
+};
+
+// The fixed 640 x 480 window "Untitled" of app id "colour_pattern" on `surface`: with
+// server-side decorations when `decorations` is given, else drawn by libdecor.
+std::unique_ptr<Toplevel> make_toplevel(wl_display* display, wl_surface* surface,
+                                        xdg_wm_base* shell,
+                                        zxdg_decoration_manager_v1* decorations,
+                                        ToplevelEvents& events);
+
+// Ends the process at once, stdio flushed: no exit handlers and nothing shut down behind
+// the still running program thread. A non-empty `line` goes to stderr first.
+[[noreturn]] void end_process_now(int exit_code, std::string_view line = {});
+
+}  // namespace screen::wayland

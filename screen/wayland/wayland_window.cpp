@@ -1,0 +1,468 @@
+// The Wayland host. The main thread owns the connection and runs one poll loop over
+// the compositor's socket, an eventfd the program thread writes to ("show now", "end")
+// and the key-repeat timer; it refreshes the window about every 16 ms when new pixels
+// were published, and at once after the program has answered a key.
+#include "wayland_window.hpp"
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/mman.h>
+#include <sys/timerfd.h>
+#include <unistd.h>
+#include <wayland-client.h>
+#include <xkbcommon/xkbcommon.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "core/palette_convert.hpp"
+#include "shm_buffers.hpp"
+#include "toplevel.hpp"
+#include "window_size.hpp"
+#include "xdg-decoration-unstable-v1-client-protocol.h"
+#include "xdg-shell-client-protocol.h"
+#include "xkb_keys.hpp"
+
+namespace screen {
+
+namespace wayland {
+
+void end_process_now(int exit_code, std::string_view line) {
+  if (!line.empty()) std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+  std::fflush(nullptr);
+  std::_Exit(exit_code);
+}
+
+namespace {
+
+constexpr std::string_view kDisplayLost = "colour_pattern: the connection to the display was lost";
+// How often the window looks for new pixels, besides "show now" and configure. A still
+// picture redrawn without pause publishes nothing, so most looks paint nothing.
+constexpr std::chrono::milliseconds kRefreshPeriod{16};
+
+[[noreturn]] void display_lost() { end_process_now(1, kDisplayLost); }
+
+// A file descriptor, closed with its owner.
+class Fd {
+ public:
+  explicit Fd(int fd = -1) : fd_(fd) {}
+  ~Fd() {
+    if (fd_ >= 0) close(fd_);
+  }
+  Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  Fd& operator=(Fd&&) = delete;
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// Wayland and xkb objects, released with their owner.
+template <auto Release>
+struct Releaser {
+  template <typename T>
+  void operator()(T* object) const {
+    Release(object);
+  }
+};
+template <typename T, auto Release>
+using Owned = std::unique_ptr<T, Releaser<Release>>;
+
+[[noreturn]] void park_forever() {
+  const std::atomic<bool> never{false};
+  for (;;) never.wait(false);
+}
+
+// The runtime's host, called on the program thread: it reaches the main thread only
+// through two atomics and the eventfd that wakes its poll.
+class WaylandHost final : public ScreenHost {
+ public:
+  explicit WaylandHost(int wake_fd) : wake_fd_(wake_fd) {}
+
+  void show_now() override {
+    // One wake-up for any number of requests not yet taken: the refresh shows them all.
+    if (!show_requested_.exchange(true, std::memory_order_acq_rel)) wake();
+  }
+
+  [[noreturn]] void end_process(int exit_code) override {
+    exit_code_.store(exit_code, std::memory_order_release);
+    wake();
+    park_forever();
+  }
+
+  // Main thread, after the eventfd fired.
+  bool take_show_request() { return show_requested_.exchange(false, std::memory_order_acquire); }
+  int exit_code() const { return exit_code_.load(std::memory_order_acquire); }
+  static constexpr int kRunning = -1;
+
+ private:
+  void wake() const {
+    const std::uint64_t one = 1;
+    // A full counter (never in practice) already means a wake-up is pending.
+    while (write(wake_fd_, &one, sizeof one) < 0 && errno == EINTR) {
+    }
+  }
+
+  const int wake_fd_;
+  std::atomic<bool> show_requested_{false};
+  std::atomic<int> exit_code_{kRunning};
+};
+
+// The keyboard of the seat: the compositor's keymap, the modifiers it reports, and key
+// repeat, which on Wayland is the client's job. Every press goes through the one key
+// translator into the key queue.
+class Keyboard {
+ public:
+  explicit Keyboard(HostScreen& screen)
+      : screen_(screen),
+        context_(xkb_context_new(XKB_CONTEXT_NO_FLAGS)),
+        repeat_timer_(timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK)) {}
+
+  void attach(wl_keyboard* keyboard) {
+    static constexpr wl_keyboard_listener kListener = {
+        .keymap = [](void* data, wl_keyboard*, std::uint32_t format, std::int32_t fd,
+                     std::uint32_t size) { self(data).keymap(format, Fd(fd), size); },
+        .enter = [](void*, wl_keyboard*, std::uint32_t, wl_surface*, wl_array*) {},
+        .leave = [](void* data, wl_keyboard*, std::uint32_t, wl_surface*) { self(data).leave(); },
+        .key = [](void* data, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t key,
+                  std::uint32_t state) { self(data).key(key, state); },
+        .modifiers =
+            [](void* data, wl_keyboard*, std::uint32_t, std::uint32_t depressed,
+               std::uint32_t latched, std::uint32_t locked, std::uint32_t group) {
+              if (self(data).state_)
+                xkb_state_update_mask(self(data).state_.get(), depressed, latched, locked, 0, 0,
+                                      group);
+            },
+        .repeat_info =
+            [](void* data, wl_keyboard*, std::int32_t rate, std::int32_t delay) {
+              self(data).repeat_rate_ = rate;
+              self(data).repeat_delay_ = delay;
+            }};
+    keyboard_.reset(keyboard);
+    wl_keyboard_add_listener(keyboard, &kListener, this);
+  }
+  void detach() {
+    stop_repeat();
+    keyboard_.reset();
+  }
+
+  int repeat_fd() const { return repeat_timer_.get(); }
+
+  // The repeat timer fired: the held key again, once per period gone by.
+  void repeat_due() {
+    std::uint64_t periods = 0;
+    if (read(repeat_timer_.get(), &periods, sizeof periods) != sizeof periods) return;
+    // More than a queue's worth of repeats would only be lost.
+    periods = std::min<std::uint64_t>(periods, 16);
+    for (std::uint64_t i = 0; i < periods && repeating_; ++i) press(*repeating_);
+  }
+
+ private:
+  static Keyboard& self(void* data) { return *static_cast<Keyboard*>(data); }
+
+  void keymap(std::uint32_t format, Fd fd, std::uint32_t size) {
+    if (format != WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1 || !context_) return;
+    void* text = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd.get(), 0);
+    if (text == MAP_FAILED) return;
+    const char* chars = static_cast<const char*>(text);
+    keymap_.reset(xkb_keymap_new_from_buffer(context_.get(), chars, strnlen(chars, size),
+                                             XKB_KEYMAP_FORMAT_TEXT_V1,
+                                             XKB_KEYMAP_COMPILE_NO_FLAGS));
+    munmap(text, size);
+    state_.reset(keymap_ ? xkb_state_new(keymap_.get()) : nullptr);
+    stop_repeat();
+  }
+
+  void leave() {
+    stop_repeat();
+    translator_.focus_lost();
+  }
+
+  void key(std::uint32_t evdev_code, std::uint32_t state) {
+    if (!state_) return;
+    const xkb_keycode_t key = evdev_code + 8;
+    if (state == WL_KEYBOARD_KEY_STATE_RELEASED) {
+      if (repeating_ == key) stop_repeat();
+      return;
+    }
+    press(key);
+    if (repeat_rate_ > 0 && xkb_keymap_key_repeats(keymap_.get(), key)) {
+      repeating_ = key;
+      const auto ms = [](long value) { return timespec{value / 1000, (value % 1000) * 1000000}; };
+      const itimerspec timing{.it_interval = ms(std::max(1000 / repeat_rate_, 1)),
+                              .it_value = ms(std::max(repeat_delay_, 1))};
+      timerfd_settime(repeat_timer_.get(), 0, &timing, nullptr);
+    } else if (repeating_) {
+      stop_repeat();  // a key that does not repeat ends the repeat of the one before
+    }
+  }
+
+  void press(xkb_keycode_t key) {
+    if (const std::optional<Key> named = translator_.key_down(key_press(state_.get(), key)))
+      screen_.push_key(*named);
+    const std::string text = key_text(state_.get(), key);
+    if (!text.empty()) {
+      for (const Key typed : translator_.text_input(text)) screen_.push_key(typed);
+    }
+  }
+
+  void stop_repeat() {
+    repeating_.reset();
+    const itimerspec off{};
+    timerfd_settime(repeat_timer_.get(), 0, &off, nullptr);
+  }
+
+  HostScreen& screen_;
+  KeyTranslator translator_;
+  Owned<wl_keyboard, wl_keyboard_release> keyboard_;
+  Owned<xkb_context, xkb_context_unref> context_;
+  Owned<xkb_keymap, xkb_keymap_unref> keymap_;
+  Owned<xkb_state, xkb_state_unref> state_;
+  Fd repeat_timer_;
+  std::optional<xkb_keycode_t> repeating_;
+  // Until the compositor says otherwise, as most desktops set it.
+  std::int32_t repeat_rate_ = 25;  // per second; 0: no repeat
+  std::int32_t repeat_delay_ = 600;  // ms
+};
+
+// The globals the window needs from the compositor.
+struct Globals {
+  Owned<wl_compositor, wl_compositor_destroy> compositor;
+  Owned<wl_shm, wl_shm_destroy> shm;
+  Owned<xdg_wm_base, xdg_wm_base_destroy> shell;
+  Owned<wl_seat, wl_seat_destroy> seat;
+  Owned<zxdg_decoration_manager_v1, zxdg_decoration_manager_v1_destroy> decorations;
+};
+
+template <typename T>
+T* bind(wl_registry* registry, std::uint32_t name, const wl_interface& interface,
+        std::uint32_t offered, std::uint32_t wanted) {
+  return static_cast<T*>(wl_registry_bind(registry, name, &interface, std::min(offered, wanted)));
+}
+
+class Window final : public wayland::ToplevelEvents {
+ public:
+  Window(wl_display* display, Globals& globals, HostScreen& screen, WaylandHost& host,
+         int wake_fd)
+      : display_(display),
+        screen_(screen),
+        host_(host),
+        wake_fd_(wake_fd),
+        surface_(wl_compositor_create_surface(globals.compositor.get())),
+        buffers_(globals.shm.get()),
+        keyboard_(screen) {
+    static constexpr xdg_wm_base_listener kShellListener = {
+        .ping = [](void*, xdg_wm_base* shell, std::uint32_t serial) {
+          xdg_wm_base_pong(shell, serial);
+        }};
+    xdg_wm_base_add_listener(globals.shell.get(), &kShellListener, this);
+    if (globals.seat) {
+      static constexpr wl_seat_listener kSeatListener = {
+          .capabilities =
+              [](void* data, wl_seat* seat, std::uint32_t capabilities) {
+                static_cast<Window*>(data)->seat_capabilities(seat, capabilities);
+              },
+          .name = [](void*, wl_seat*, const char*) {}};
+      wl_seat_add_listener(globals.seat.get(), &kSeatListener, this);
+    }
+    toplevel_ = wayland::make_toplevel(display, surface_.get(), globals.shell.get(),
+                                       globals.decorations.get(), *this);
+  }
+
+  [[noreturn]] void run() {
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point next_refresh = Clock::now() + kRefreshPeriod;
+    for (;;) {
+      Clock::time_point now = Clock::now();
+      if (show_now_ || now >= next_refresh) {
+        paint();
+        show_now_ = false;
+        now = Clock::now();
+        next_refresh = now + kRefreshPeriod;
+      }
+      const auto wait = std::chrono::ceil<std::chrono::milliseconds>(next_refresh - now);
+      wait_and_dispatch(static_cast<int>(std::max<long long>(wait.count(), 0)));
+    }
+  }
+
+  void configured() override {
+    configured_ = true;
+    gate_.force();
+    // The acknowledgement must be followed by a commit even when no buffer is free.
+    if (!paint()) wl_surface_commit(surface_.get());
+  }
+
+  void close_requested() override { end(0); }
+
+ private:
+  // Paints the published pixels into a free buffer and commits it when they changed
+  // since the last paint. False when nothing was committed.
+  bool paint() {
+    if (!configured_) return false;
+    wayland::ShmBuffer* buffer = buffers_.free_buffer();
+    if (buffer == nullptr) {
+      // Every buffer is on screen or on its way: paint once one comes back.
+      gate_.force();
+      return false;
+    }
+    if (!gate_.due(screen_.pixels())) return false;
+    convert_to_xrgb(screen_.pixels(), screen_.palette(), buffer->pixels(),
+                    wayland::ShmBuffer::kPitch);
+    wl_surface_attach(surface_.get(), buffer->wayland_buffer(), 0, 0);
+    wl_surface_damage_buffer(surface_.get(), 0, 0, wayland::kWindowWidth, wayland::kWindowHeight);
+    wl_surface_commit(surface_.get());
+    buffer->mark_held();
+    return true;
+  }
+
+  // Waits up to `timeout_ms` for the compositor, the program thread or the repeat timer,
+  // and handles what came.
+  void wait_and_dispatch(int timeout_ms) {
+    while (wl_display_prepare_read(display_) != 0) {
+      if (wl_display_dispatch_pending(display_) < 0) display_lost();
+    }
+    short display_events = POLLIN;
+    if (wl_display_flush(display_) < 0) {
+      if (errno != EAGAIN) {
+        wl_display_cancel_read(display_);
+        display_lost();
+      }
+      display_events |= POLLOUT;  // the socket is full: flush again once it drains
+    }
+    pollfd fds[] = {{wl_display_get_fd(display_), display_events, 0},
+                    {wake_fd_, POLLIN, 0},
+                    {keyboard_.repeat_fd(), POLLIN, 0}};
+    if (poll(fds, std::size(fds), timeout_ms) < 0) {
+      wl_display_cancel_read(display_);
+      if (errno == EINTR) return;
+      display_lost();
+    }
+    if ((fds[0].revents & (POLLIN | POLLERR | POLLHUP)) != 0) {
+      if (wl_display_read_events(display_) < 0) display_lost();
+    } else {
+      wl_display_cancel_read(display_);
+    }
+    if (wl_display_dispatch_pending(display_) < 0) display_lost();
+
+    if ((fds[1].revents & POLLIN) != 0) {
+      std::uint64_t wakes = 0;
+      if (read(wake_fd_, &wakes, sizeof wakes) < 0 && errno != EAGAIN) display_lost();
+      if (const int code = host_.exit_code(); code != WaylandHost::kRunning) end(code);
+      if (host_.take_show_request()) show_now_ = true;
+    }
+    if ((fds[2].revents & POLLIN) != 0) keyboard_.repeat_due();
+  }
+
+  void seat_capabilities(wl_seat* seat, std::uint32_t capabilities) {
+    const bool has_keyboard = (capabilities & WL_SEAT_CAPABILITY_KEYBOARD) != 0;
+    if (has_keyboard && !keyboard_attached_) {
+      keyboard_.attach(wl_seat_get_keyboard(seat));
+    } else if (!has_keyboard && keyboard_attached_) {
+      keyboard_.detach();
+    }
+    keyboard_attached_ = has_keyboard;
+  }
+
+  // The compositor takes the window down with the connection; nothing is shut down
+  // behind the still running program thread.
+  [[noreturn]] void end(int exit_code) {
+    wl_display_flush(display_);
+    wayland::end_process_now(exit_code);
+  }
+
+  wl_display* display_;
+  HostScreen& screen_;
+  WaylandHost& host_;
+  const int wake_fd_;
+  Owned<wl_surface, wl_surface_destroy> surface_;
+  wayland::ShmBuffers buffers_;
+  Keyboard keyboard_;
+  std::unique_ptr<wayland::Toplevel> toplevel_;
+  RepaintGate gate_;
+  bool configured_ = false;
+  bool show_now_ = false;
+  bool keyboard_attached_ = false;
+};
+
+bool has_value(const char* variable) {
+  const char* value = std::getenv(variable);
+  return value != nullptr && *value != '\0';
+}
+
+std::optional<int> report_open_failure(std::string_view reason) {
+  std::fprintf(stderr, "colour_pattern: the window could not be opened: %.*s\n",
+               static_cast<int>(reason.size()), reason.data());
+  std::fflush(stderr);
+  return 1;
+}
+
+}  // namespace
+}  // namespace wayland
+
+std::optional<int> run_in_wayland_window(const Program& program) {
+  using namespace wayland;
+  // Without WAYLAND_DISPLAY libwayland would try "wayland-0"; only a named compositor counts.
+  if (!has_value("WAYLAND_DISPLAY") && !has_value("WAYLAND_SOCKET")) return std::nullopt;
+  Owned<wl_display, wl_display_disconnect> display(wl_display_connect(nullptr));
+  if (!display) return std::nullopt;
+  // A write to a compositor that has gone away must fail and be reported, not end the
+  // process by SIGPIPE before it can say why.
+  std::signal(SIGPIPE, SIG_IGN);
+
+  Globals globals;
+  static constexpr wl_registry_listener kRegistryListener = {
+      .global =
+          [](void* data, wl_registry* registry, std::uint32_t name, const char* interface,
+             std::uint32_t version) {
+            Globals& g = *static_cast<Globals*>(data);
+            const std::string_view offered(interface);
+            if (offered == wl_compositor_interface.name) {
+              // 4: damage in buffer coordinates.
+              g.compositor.reset(
+                  bind<wl_compositor>(registry, name, wl_compositor_interface, version, 4));
+            } else if (offered == wl_shm_interface.name) {
+              g.shm.reset(bind<wl_shm>(registry, name, wl_shm_interface, version, 1));
+            } else if (offered == xdg_wm_base_interface.name) {
+              g.shell.reset(bind<xdg_wm_base>(registry, name, xdg_wm_base_interface, version, 1));
+            } else if (offered == wl_seat_interface.name && !g.seat) {
+              // 5: the keyboard's repeat_info and release.
+              g.seat.reset(bind<wl_seat>(registry, name, wl_seat_interface, version, 5));
+            } else if (offered == zxdg_decoration_manager_v1_interface.name) {
+              g.decorations.reset(bind<zxdg_decoration_manager_v1>(
+                  registry, name, zxdg_decoration_manager_v1_interface, version, 1));
+            }
+          },
+      .global_remove = [](void*, wl_registry*, std::uint32_t) {}};
+  Owned<wl_registry, wl_registry_destroy> registry(wl_display_get_registry(display.get()));
+  wl_registry_add_listener(registry.get(), &kRegistryListener, &globals);
+  if (wl_display_roundtrip(display.get()) < 0) {
+    return report_open_failure("the compositor closed the connection");
+  }
+  if (!globals.compositor || !globals.shm || !globals.shell) {
+    return report_open_failure(!globals.shell ? "the compositor offers no xdg-shell"
+                                              : "the compositor offers no shared-memory buffers");
+  }
+
+  const Fd wake(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+  if (wake.get() < 0) return report_open_failure("no eventfd");
+  WaylandHost host(wake.get());
+  // Lives until the process ends: the program thread holds it.
+  auto screen = std::make_unique<HostScreen>(host);
+  Window window(display.get(), globals, *screen, host, wake.get());
+  if (wl_display_flush(display.get()) < 0 && errno != EAGAIN) display_lost();
+  screen->start_program_thread(program);
+  window.run();
+}
+
+}  // namespace screen
