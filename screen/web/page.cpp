@@ -12,12 +12,12 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "core/palette_convert.hpp"
-#include "web/web_keys.hpp"
+#include "host.hpp"
+#include "web/page_keyboard.hpp"
 
 // The page's side, in page_library.js.
 extern "C" {
@@ -31,8 +31,8 @@ namespace {
 
 // The canvas takes bytes R, G, B, A in memory order: on a little-endian machine that
 // is the 32-bit value 0xAABBGGRR, always opaque.
-constexpr std::array<std::uint32_t, 16> canvas_palette(const std::array<std::uint32_t, 16>& xrgb) {
-  std::array<std::uint32_t, 16> rgba{};
+constexpr Palette canvas_palette(const Palette& xrgb) {
+  Palette rgba{};
   for (std::size_t i = 0; i < xrgb.size(); ++i) {
     const std::uint32_t red = (xrgb[i] >> 16) & 0xFF, green = (xrgb[i] >> 8) & 0xFF,
                         blue = xrgb[i] & 0xFF;
@@ -41,12 +41,11 @@ constexpr std::array<std::uint32_t, 16> canvas_palette(const std::array<std::uin
   return rgba;
 }
 
-constexpr std::array<std::uint32_t, 16> kCanvasPalette = canvas_palette(kDefaultPalette);
+constexpr Palette kCanvasPalette = canvas_palette(kDefaultPalette);
 
 // The runtime's host, called on the program thread.
 class PageHost final : public ScreenHost {
  public:
-  void await_key(const KeyQueue& keys) override { keys.wait_for_key(); }
   // Nothing to wake: the page looks for new pixels at every animation frame anyway,
   // which is the earliest a change can be seen.
   void show_now() override {}
@@ -71,18 +70,15 @@ class PageHost final : public ScreenHost {
 // from the start until the program has ended.
 class Page {
  public:
-  explicit Page(std::function<void(Screen&)> program) : program_(std::move(program)) {}
+  explicit Page(Program program) : program_(std::move(program)) {}
 
   void start() {
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, true, &Page::on_key_down);
     emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, true, &Page::on_key_up);
     emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, true, &Page::on_blur);
-    paint();  // the black screen, before the program's first pixel
-    // Never joined: the thread ends in end_process, and the main thread may not wait.
-    std::thread([this] {
-      program_(screen_);
-      host_.end_process(0);
-    }).detach();
+    if (repaint_.due(screen_.pixels())) paint();  // the black screen, before the first pixel
+    // The thread ends in end_process; the main thread may not wait for it.
+    screen_.start_program_thread(std::move(program_));
   }
 
   // One animation frame; false once the program has ended and the page is still.
@@ -92,12 +88,7 @@ class Page {
       colour_pattern_show_ended(host_.exit_code());
       return false;
     }
-    // Read before converting: a change made during the conversion shows next frame.
-    const std::uint32_t changes = screen_.pixels().changes();
-    if (changes != shown_changes_) {
-      shown_changes_ = changes;
-      paint();
-    }
+    if (repaint_.due(screen_.pixels())) paint();
     return true;
   }
 
@@ -117,13 +108,13 @@ class Page {
   static EM_BOOL on_key_down(int, const EmscriptenKeyboardEvent* event, void* user) {
     auto& page = *static_cast<Page*>(user);
     if (page.host_.ended()) return EM_FALSE;
-    const std::optional<Key> key = page.keyboard_.key_down({.key = event->key,
-                                                            .code = event->code,
-                                                            .ctrl = event->ctrlKey != 0,
-                                                            .alt = event->altKey != 0,
-                                                            .meta = event->metaKey != 0});
-    if (!key) return EM_FALSE;
-    page.screen_.keys().push(*key);  // a key typed into a full queue is lost
+    const std::vector<Key> keys = page.keyboard_.key_down({.key = event->key,
+                                                           .code = event->code,
+                                                           .ctrl = event->ctrlKey != 0,
+                                                           .alt = event->altKey != 0,
+                                                           .meta = event->metaKey != 0});
+    if (keys.empty()) return EM_FALSE;
+    for (const Key key : keys) page.screen_.push_key(key);  // a key typed into a full queue is lost
     return EM_TRUE;
   }
 
@@ -137,12 +128,12 @@ class Page {
     return EM_FALSE;
   }
 
-  std::function<void(Screen&)> program_;
+  Program program_;
   PageHost host_;
-  Screen screen_{host_};
+  HostScreen screen_{host_};
   PageKeyboard keyboard_;
   std::vector<std::uint32_t> rgba_ = std::vector<std::uint32_t>(kPixelCount);
-  std::uint32_t shown_changes_ = 0;
+  RepaintGate repaint_;
 };
 
 EM_BOOL on_animation_frame(double, void* user) {
@@ -154,7 +145,7 @@ EM_BOOL on_animation_frame(double, void* user) {
 
 }  // namespace
 
-void run_in_page(std::function<void(Screen&)> program) {
+void run_in_page(Program program) {
   auto page = std::make_unique<Page>(std::move(program));
   page->start();
   emscripten_request_animation_frame_loop(&on_animation_frame, page.release());
