@@ -4,9 +4,10 @@
 // and without a plugin it still gives a working, undecorated window.
 #include <libdecor.h>
 
+#include <cstdio>
 #include <memory>
-#include <string>
 
+#include "process_end.hpp"
 #include "toplevel.hpp"
 #include "window_size.hpp"
 #include "xdg-decoration-unstable-v1-client-protocol.h"
@@ -33,7 +34,9 @@ class XdgToplevel final : public Toplevel {
         .configure = [](void*, xdg_toplevel*, std::int32_t, std::int32_t, wl_array*) {},
         .close = [](void* data, xdg_toplevel*) {
           static_cast<XdgToplevel*>(data)->events_.close_requested();
-        }};
+        },
+        .configure_bounds = [](void*, xdg_toplevel*, std::int32_t, std::int32_t) {},
+        .wm_capabilities = [](void*, xdg_toplevel*, wl_array*) {}};
     xdg_surface_add_listener(xdg_surface_, &kSurfaceListener, this);
     xdg_toplevel_add_listener(toplevel_, &kToplevelListener, this);
     xdg_toplevel_set_title(toplevel_, kTitle);
@@ -76,29 +79,36 @@ class LibdecorToplevel final : public Toplevel {
  public:
   LibdecorToplevel(wl_display* display, wl_surface* surface, ToplevelEvents& events)
       : events_(events), surface_(surface) {
-    // libdecor keeps the pointers it is given: the tables outlive every frame.
-    static libdecor_interface context_interface = {
-        .error = [](libdecor*, libdecor_error, const char* message) {
-          end_process_now(1, std::string("colour_pattern: the window cannot be shown: ") + message);
-        }};
-    static libdecor_frame_interface frame_interface = {
-        .configure =
-            [](libdecor_frame* frame, libdecor_configuration*, void* data) {
-              // The content keeps its size whatever the configuration proposes.
-              libdecor_state* state = libdecor_state_new(kWindowWidth, kWindowHeight);
-              libdecor_frame_commit(frame, state, nullptr);
-              libdecor_state_free(state);
-              static_cast<LibdecorToplevel*>(data)->events_.configured();
-            },
-        .close =
-            [](libdecor_frame*, void* data) {
-              static_cast<LibdecorToplevel*>(data)->events_.close_requested();
-            },
-        .commit =
-            [](libdecor_frame*, void* data) {
-              wl_surface_commit(static_cast<LibdecorToplevel*>(data)->surface_);
-            },
-        .dismiss_popup = [](libdecor_frame*, const char*, void*) {}};
+    // libdecor keeps the pointers it is given: the tables outlive every frame. Their
+    // reserved entries stay null.
+    static libdecor_interface context_interface = [] {
+      libdecor_interface table{};
+      table.error = [](libdecor*, libdecor_error, const char* message) {
+        std::fprintf(stderr, "colour_pattern: the window cannot be shown: %s\n", message);
+        end_process_now(1);
+      };
+      return table;
+    }();
+    static libdecor_frame_interface frame_interface = [] {
+      libdecor_frame_interface table{};
+      table.configure = [](libdecor_frame* frame, libdecor_configuration* configuration,
+                           void* data) {
+        // The content keeps its size whatever the configuration proposes; the commit
+        // acknowledges the configure.
+        libdecor_state* state = libdecor_state_new(kWindowWidth, kWindowHeight);
+        libdecor_frame_commit(frame, state, configuration);
+        libdecor_state_free(state);
+        static_cast<LibdecorToplevel*>(data)->events_.configured();
+      };
+      table.close = [](libdecor_frame*, void* data) {
+        static_cast<LibdecorToplevel*>(data)->events_.close_requested();
+      };
+      table.commit = [](libdecor_frame*, void* data) {
+        wl_surface_commit(static_cast<LibdecorToplevel*>(data)->surface_);
+      };
+      table.dismiss_popup = [](libdecor_frame*, const char*, void*) {};
+      return table;
+    }();
     context_.reset(libdecor_new(display, &context_interface));
     if (!context_) return;
     frame_.reset(libdecor_decorate(context_.get(), surface, &frame_interface, this));

@@ -3,7 +3,6 @@
 // compositor's decorations (xdg-decoration), or, where the compositor draws none,
 // a libdecor frame that draws a title bar with a close button in the client.
 #include <memory>
-#include <string_view>
 
 struct wl_display;
 struct wl_surface;
@@ -33,9 +32,5 @@ std::unique_ptr<Toplevel> make_toplevel(wl_display* display, wl_surface* surface
                                         xdg_wm_base* shell,
                                         zxdg_decoration_manager_v1* decorations,
                                         ToplevelEvents& events);
-
-// Ends the process at once, stdio flushed: no exit handlers and nothing shut down behind
-// the still running program thread. A non-empty `line` goes to stderr first.
-[[noreturn]] void end_process_now(int exit_code, std::string_view line = {});
 
 }  // namespace screen::wayland

@@ -23,8 +23,10 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "core/palette_convert.hpp"
+#include "process_end.hpp"
 #include "shm_buffers.hpp"
 #include "toplevel.hpp"
 #include "window_size.hpp"
@@ -36,20 +38,17 @@ namespace screen {
 
 namespace wayland {
 
-void end_process_now(int exit_code, std::string_view line) {
-  if (!line.empty()) std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
-  std::fflush(nullptr);
-  std::_Exit(exit_code);
-}
-
 namespace {
 
-constexpr std::string_view kDisplayLost = "colour_pattern: the connection to the display was lost";
+constexpr char kDisplayLost[] = "colour_pattern: the connection to the display was lost\n";
 // How often the window looks for new pixels, besides "show now" and configure. A still
 // picture redrawn without pause publishes nothing, so most looks paint nothing.
 constexpr std::chrono::milliseconds kRefreshPeriod{16};
 
-[[noreturn]] void display_lost() { end_process_now(1, kDisplayLost); }
+[[noreturn]] void display_lost() {
+  std::fputs(kDisplayLost, stderr);
+  end_process_now(1);
+}
 
 // A file descriptor, closed with its owner.
 class Fd {
@@ -209,7 +208,7 @@ class Keyboard {
   }
 
   void press(xkb_keycode_t key) {
-    if (const std::optional<Key> named = translator_.key_down(key_press(state_.get(), key)))
+    if (const std::optional<Key> named = translator_.key_down(key_stroke(state_.get(), key)))
       screen_.push_key(*named);
     const std::string text = key_text(state_.get(), key);
     if (!text.empty()) {
@@ -251,7 +250,7 @@ T* bind(wl_registry* registry, std::uint32_t name, const wl_interface& interface
   return static_cast<T*>(wl_registry_bind(registry, name, &interface, std::min(offered, wanted)));
 }
 
-class Window final : public wayland::ToplevelEvents {
+class Window final : public ToplevelEvents {
  public:
   Window(wl_display* display, Globals& globals, HostScreen& screen, WaylandHost& host,
          int wake_fd)
@@ -276,7 +275,7 @@ class Window final : public wayland::ToplevelEvents {
           .name = [](void*, wl_seat*, const char*) {}};
       wl_seat_add_listener(globals.seat.get(), &kSeatListener, this);
     }
-    toplevel_ = wayland::make_toplevel(display, surface_.get(), globals.shell.get(),
+    toplevel_ = make_toplevel(display, surface_.get(), globals.shell.get(),
                                        globals.decorations.get(), *this);
   }
 
@@ -310,7 +309,7 @@ class Window final : public wayland::ToplevelEvents {
   // since the last paint. False when nothing was committed.
   bool paint() {
     if (!configured_) return false;
-    wayland::ShmBuffer* buffer = buffers_.free_buffer();
+    ShmBuffer* buffer = buffers_.free_buffer();
     if (buffer == nullptr) {
       // Every buffer is on screen or on its way: paint once one comes back.
       gate_.force();
@@ -318,9 +317,9 @@ class Window final : public wayland::ToplevelEvents {
     }
     if (!gate_.due(screen_.pixels())) return false;
     convert_to_xrgb(screen_.pixels(), screen_.palette(), buffer->pixels(),
-                    wayland::ShmBuffer::kPitch);
+                    ShmBuffer::kPitch);
     wl_surface_attach(surface_.get(), buffer->wayland_buffer(), 0, 0);
-    wl_surface_damage_buffer(surface_.get(), 0, 0, wayland::kWindowWidth, wayland::kWindowHeight);
+    wl_surface_damage_buffer(surface_.get(), 0, 0, kWindowWidth, kWindowHeight);
     wl_surface_commit(surface_.get());
     buffer->mark_held();
     return true;
@@ -378,7 +377,7 @@ class Window final : public wayland::ToplevelEvents {
   // behind the still running program thread.
   [[noreturn]] void end(int exit_code) {
     wl_display_flush(display_);
-    wayland::end_process_now(exit_code);
+    end_process_now(exit_code);
   }
 
   wl_display* display_;
@@ -386,9 +385,9 @@ class Window final : public wayland::ToplevelEvents {
   WaylandHost& host_;
   const int wake_fd_;
   Owned<wl_surface, wl_surface_destroy> surface_;
-  wayland::ShmBuffers buffers_;
+  ShmBuffers buffers_;
   Keyboard keyboard_;
-  std::unique_ptr<wayland::Toplevel> toplevel_;
+  std::unique_ptr<Toplevel> toplevel_;
   RepaintGate gate_;
   bool configured_ = false;
   bool show_now_ = false;

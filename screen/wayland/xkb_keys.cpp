@@ -122,8 +122,8 @@ bool active(xkb_state* state, const char* modifier) {
 
 }  // namespace
 
-KeyPress key_press(xkb_state* state, xkb_keycode_t key) {
-  KeyPress press;
+KeyStroke key_stroke(xkb_state* state, xkb_keycode_t key) {
+  KeyStroke press;
   press.name = named_key(xkb_state_key_get_one_sym(state, key)).value_or(KeyName::other);
   press.base = base_of(state, key);
   // AltGr is a level of its own in xkb (ISO_Level3_Shift), never Ctrl or Alt.

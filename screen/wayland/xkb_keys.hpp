@@ -12,7 +12,7 @@ namespace screen::wayland {
 
 // The press of `key` (xkb keycode: the evdev code + 8) under `state`'s layout and
 // modifiers.
-KeyPress key_press(xkb_state* state, xkb_keycode_t key);
+KeyStroke key_stroke(xkb_state* state, xkb_keycode_t key);
 
 // The text the same press types as the layout gives it, UTF-8 (with Ctrl held, xkb
 // turns letters into control characters; the translator drops those).
