@@ -10,7 +10,6 @@
 #include <sys/timerfd.h>
 #include <unistd.h>
 #include <wayland-client.h>
-#include <xkbcommon/xkbcommon.h>
 
 #include <algorithm>
 #include <atomic>
@@ -32,7 +31,7 @@
 #include "window_size.hpp"
 #include "xdg-decoration-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
-#include "xkb_keys.hpp"
+#include "xkb_keyboard.hpp"
 
 namespace screen {
 
@@ -118,30 +117,34 @@ class WaylandHost final : public ScreenHost {
   std::atomic<int> exit_code_{kRunning};
 };
 
-// The keyboard of the seat: the compositor's keymap, the modifiers it reports, and key
-// repeat, which on Wayland is the client's job. Every press goes through the one key
-// translator into the key queue.
+// The keyboard of the seat: its events go to the xkb keyboard, its keys to the key
+// queue. Key repeat is the client's job on Wayland: a timer, at the compositor's rate.
 class Keyboard {
  public:
   explicit Keyboard(HostScreen& screen)
-      : screen_(screen),
-        context_(xkb_context_new(XKB_CONTEXT_NO_FLAGS)),
-        repeat_timer_(timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK)) {}
+      : screen_(screen), repeat_timer_(timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK)) {}
 
   void attach(wl_keyboard* keyboard) {
     static constexpr wl_keyboard_listener kListener = {
         .keymap = [](void* data, wl_keyboard*, std::uint32_t format, std::int32_t fd,
                      std::uint32_t size) { self(data).keymap(format, Fd(fd), size); },
         .enter = [](void*, wl_keyboard*, std::uint32_t, wl_surface*, wl_array*) {},
-        .leave = [](void* data, wl_keyboard*, std::uint32_t, wl_surface*) { self(data).leave(); },
-        .key = [](void* data, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t key,
-                  std::uint32_t state) { self(data).key(key, state); },
+        .leave =
+            [](void* data, wl_keyboard*, std::uint32_t, wl_surface*) {
+              self(data).xkb_.focus_lost();
+              self(data).update_repeat();
+            },
+        .key =
+            [](void* data, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t key,
+               std::uint32_t state) {
+              Keyboard& k = self(data);
+              k.queue(k.xkb_.key(key, state == WL_KEYBOARD_KEY_STATE_PRESSED));
+              k.update_repeat();
+            },
         .modifiers =
             [](void* data, wl_keyboard*, std::uint32_t, std::uint32_t depressed,
                std::uint32_t latched, std::uint32_t locked, std::uint32_t group) {
-              if (self(data).state_)
-                xkb_state_update_mask(self(data).state_.get(), depressed, latched, locked, 0, 0,
-                                      group);
+              self(data).xkb_.modifiers(depressed, latched, locked, group);
             },
         .repeat_info =
             [](void* data, wl_keyboard*, std::int32_t rate, std::int32_t delay) {
@@ -152,7 +155,8 @@ class Keyboard {
     wl_keyboard_add_listener(keyboard, &kListener, this);
   }
   void detach() {
-    stop_repeat();
+    xkb_.focus_lost();
+    update_repeat();
     keyboard_.reset();
   }
 
@@ -162,76 +166,48 @@ class Keyboard {
   void repeat_due() {
     std::uint64_t periods = 0;
     if (read(repeat_timer_.get(), &periods, sizeof periods) != sizeof periods) return;
-    // More than a queue's worth of repeats would only be lost.
-    periods = std::min<std::uint64_t>(periods, 16);
-    for (std::uint64_t i = 0; i < periods && repeating_; ++i) press(*repeating_);
+    // More repeats than the queue holds would only be lost.
+    periods = std::min<std::uint64_t>(periods, KeyQueue::kCapacity);
+    for (std::uint64_t i = 0; i < periods; ++i) queue(xkb_.repeat());
   }
 
  private:
   static Keyboard& self(void* data) { return *static_cast<Keyboard*>(data); }
 
   void keymap(std::uint32_t format, Fd fd, std::uint32_t size) {
-    if (format != WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1 || !context_) return;
+    if (format != WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1) return;
     void* text = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd.get(), 0);
     if (text == MAP_FAILED) return;
-    const char* chars = static_cast<const char*>(text);
-    keymap_.reset(xkb_keymap_new_from_buffer(context_.get(), chars, strnlen(chars, size),
-                                             XKB_KEYMAP_FORMAT_TEXT_V1,
-                                             XKB_KEYMAP_COMPILE_NO_FLAGS));
+    xkb_.set_keymap(std::string_view(static_cast<const char*>(text), size));
     munmap(text, size);
-    state_.reset(keymap_ ? xkb_state_new(keymap_.get()) : nullptr);
-    stop_repeat();
+    update_repeat();
   }
 
-  void leave() {
-    stop_repeat();
-    translator_.focus_lost();
+  void queue(const std::vector<Key>& keys) {
+    for (const Key key : keys) screen_.push_key(key);
   }
 
-  void key(std::uint32_t evdev_code, std::uint32_t state) {
-    if (!state_) return;
-    const xkb_keycode_t key = evdev_code + 8;
-    if (state == WL_KEYBOARD_KEY_STATE_RELEASED) {
-      if (repeating_ == key) stop_repeat();
-      return;
+  // Arms the timer for a newly held key, stops it once none is held.
+  void update_repeat() {
+    const std::optional<std::uint32_t> held = xkb_.repeating();
+    if (held == timed_key_) return;
+    timed_key_ = held;
+    const auto ms = [](long value) { return timespec{value / 1000, (value % 1000) * 1000000}; };
+    itimerspec timing{};
+    if (held && repeat_rate_ > 0) {
+      timing.it_interval = ms(std::max(1000 / repeat_rate_, 1));
+      timing.it_value = ms(std::max(repeat_delay_, 1));
     }
-    press(key);
-    if (repeat_rate_ > 0 && xkb_keymap_key_repeats(keymap_.get(), key)) {
-      repeating_ = key;
-      const auto ms = [](long value) { return timespec{value / 1000, (value % 1000) * 1000000}; };
-      const itimerspec timing{.it_interval = ms(std::max(1000 / repeat_rate_, 1)),
-                              .it_value = ms(std::max(repeat_delay_, 1))};
-      timerfd_settime(repeat_timer_.get(), 0, &timing, nullptr);
-    } else if (repeating_) {
-      stop_repeat();  // a key that does not repeat ends the repeat of the one before
-    }
-  }
-
-  void press(xkb_keycode_t key) {
-    if (const std::optional<Key> named = translator_.key_down(key_stroke(state_.get(), key)))
-      screen_.push_key(*named);
-    const std::string text = key_text(state_.get(), key);
-    if (!text.empty()) {
-      for (const Key typed : translator_.text_input(text)) screen_.push_key(typed);
-    }
-  }
-
-  void stop_repeat() {
-    repeating_.reset();
-    const itimerspec off{};
-    timerfd_settime(repeat_timer_.get(), 0, &off, nullptr);
+    timerfd_settime(repeat_timer_.get(), 0, &timing, nullptr);
   }
 
   HostScreen& screen_;
-  KeyTranslator translator_;
+  XkbKeyboard xkb_;
   Owned<wl_keyboard, wl_keyboard_release> keyboard_;
-  Owned<xkb_context, xkb_context_unref> context_;
-  Owned<xkb_keymap, xkb_keymap_unref> keymap_;
-  Owned<xkb_state, xkb_state_unref> state_;
   Fd repeat_timer_;
-  std::optional<xkb_keycode_t> repeating_;
+  std::optional<std::uint32_t> timed_key_;  // the key the timer repeats
   // Until the compositor says otherwise, as most desktops set it.
-  std::int32_t repeat_rate_ = 25;  // per second; 0: no repeat
+  std::int32_t repeat_rate_ = 25;    // per second; 0: no repeat
   std::int32_t repeat_delay_ = 600;  // ms
 };
 

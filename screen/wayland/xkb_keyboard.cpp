@@ -1,10 +1,13 @@
-#include "xkb_keys.hpp"
+#include "xkb_keyboard.hpp"
 
 #include <xkbcommon/xkbcommon-keysyms.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace screen::wayland {
@@ -120,24 +123,90 @@ bool active(xkb_state* state, const char* modifier) {
   return xkb_state_mod_name_is_active(state, modifier, XKB_STATE_MODS_EFFECTIVE) > 0;
 }
 
-}  // namespace
-
-KeyStroke key_stroke(xkb_state* state, xkb_keycode_t key) {
+// The press of `key` under `state`'s layout and modifiers. `alt_is_right_alt`: the only
+// Alt key down is the right one.
+KeyStroke key_stroke(xkb_state* state, xkb_keycode_t key, bool alt_is_right_alt) {
   KeyStroke press;
   press.name = named_key(xkb_state_key_get_one_sym(state, key)).value_or(KeyName::other);
   press.base = base_of(state, key);
   // AltGr is a level of its own in xkb (ISO_Level3_Shift), never Ctrl or Alt.
   press.ctrl = active(state, XKB_MOD_NAME_CTRL);
-  press.alt = active(state, XKB_MOD_NAME_ALT);
+  press.alt = active(state, XKB_MOD_NAME_ALT) && !alt_is_right_alt;
   press.system = active(state, XKB_MOD_NAME_LOGO);
   return press;
 }
 
+// The text the same press types as the layout gives it, UTF-8 (with Ctrl held, xkb
+// turns letters into control characters; the translator drops those).
 std::string key_text(xkb_state* state, xkb_keycode_t key) {
   std::array<char, 64> text{};
   const int size = xkb_state_key_get_utf8(state, key, text.data(), text.size());
   if (size <= 0) return {};
-  return std::string(text.data(), std::min<std::size_t>(static_cast<std::size_t>(size), text.size() - 1));
+  return std::string(text.data(), std::min(static_cast<std::size_t>(size), text.size() - 1));
+}
+
+constexpr std::uint32_t kLeftAltCode = 56, kRightAltCode = 100;  // KEY_LEFTALT, KEY_RIGHTALT
+
+}  // namespace
+
+XkbKeyboard::XkbKeyboard() : context_(xkb_context_new(XKB_CONTEXT_NO_FLAGS)) {}
+
+bool XkbKeyboard::set_keymap(std::string_view text) {
+  repeating_.reset();
+  state_.reset();
+  keymap_.reset();
+  if (!context_) return false;
+  // The compositor's text may end in a NUL that xkb must not read as part of it.
+  const std::size_t length = strnlen(text.data(), text.size());
+  keymap_.reset(xkb_keymap_new_from_buffer(context_.get(), text.data(), length,
+                                           XKB_KEYMAP_FORMAT_TEXT_V1,
+                                           XKB_KEYMAP_COMPILE_NO_FLAGS));
+  if (keymap_) state_.reset(xkb_state_new(keymap_.get()));
+  return state_ != nullptr;
+}
+
+void XkbKeyboard::modifiers(std::uint32_t depressed, std::uint32_t latched, std::uint32_t locked,
+                            std::uint32_t group) {
+  if (state_) xkb_state_update_mask(state_.get(), depressed, latched, locked, 0, 0, group);
+}
+
+std::vector<Key> XkbKeyboard::key(std::uint32_t evdev_code, bool pressed) {
+  if (evdev_code == kLeftAltCode) left_alt_down_ = pressed;
+  if (evdev_code == kRightAltCode) right_alt_down_ = pressed;
+  if (!state_) return {};
+  if (!pressed) {
+    if (repeating_ == evdev_code) repeating_.reset();
+    return {};
+  }
+  const xkb_keycode_t key = evdev_code + kEvdevOffset;
+  // A key that does not repeat ends the repeat of the one before, as on any keyboard.
+  repeating_.reset();
+  if (xkb_keymap_key_repeats(keymap_.get(), key)) repeating_ = evdev_code;
+  return press(key);
+}
+
+std::vector<Key> XkbKeyboard::repeat() {
+  if (!state_ || !repeating_) return {};
+  return press(*repeating_ + kEvdevOffset);
+}
+
+void XkbKeyboard::focus_lost() {
+  repeating_.reset();
+  left_alt_down_ = right_alt_down_ = false;
+  translator_.focus_lost();
+}
+
+std::vector<Key> XkbKeyboard::press(xkb_keycode_t key) {
+  std::vector<Key> keys;
+  const bool alt_is_right_alt = right_alt_down_ && !left_alt_down_;
+  if (const std::optional<Key> named =
+          translator_.key_down(key_stroke(state_.get(), key, alt_is_right_alt))) {
+    keys.push_back(*named);
+  }
+  if (const std::string text = key_text(state_.get(), key); !text.empty()) {
+    for (const Key typed : translator_.text_input(text)) keys.push_back(typed);
+  }
+  return keys;
 }
 
 }  // namespace screen::wayland
