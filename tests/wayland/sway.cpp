@@ -1,0 +1,116 @@
+#include "sway.hpp"
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <stdexcept>
+#include <system_error>
+#include <thread>
+
+#include "wayland_config.hpp"
+
+namespace e2e {
+namespace {
+
+// No XWayland: the program must reach the compositor natively. No bar, no wallpaper:
+// nothing else on the screen, and no process of sway's own to reap.
+constexpr char kConfig[] = "xwayland disable\n";
+
+std::filesystem::path make_private_dir() {
+  std::string name = (std::filesystem::temp_directory_path() / "sway-e2e-XXXXXX").string();
+  if (mkdtemp(name.data()) == nullptr)
+    throw std::system_error(errno, std::generic_category(), "mkdtemp");
+  // nobody must pass through to its runtime directory, and read the configuration.
+  std::filesystem::permissions(name, std::filesystem::perms::owner_all |
+                                         std::filesystem::perms::group_exec |
+                                         std::filesystem::perms::others_exec);
+  return name;
+}
+
+void give_to_nobody(const std::filesystem::path& path) {
+  const passwd* nobody = getpwnam("nobody");
+  if (nobody == nullptr) throw std::runtime_error("no user nobody to run sway as");
+  if (chown(path.c_str(), nobody->pw_uid, nobody->pw_gid) != 0)
+    throw std::system_error(errno, std::generic_category(), "chown " + path.string());
+}
+
+}  // namespace
+
+Sway::Sway() : base_dir_(make_private_dir()), runtime_dir_(base_dir_ / "runtime") {
+  std::filesystem::create_directory(runtime_dir_);
+  std::filesystem::permissions(runtime_dir_, std::filesystem::perms::owner_all);
+  give_to_nobody(runtime_dir_);
+  const std::filesystem::path config = base_dir_ / "config";
+  std::ofstream(config) << kConfig;
+  std::filesystem::permissions(config, std::filesystem::perms::owner_read |
+                                           std::filesystem::perms::owner_write |
+                                           std::filesystem::perms::others_read);
+
+  SpawnOptions options;
+  options.argv = {kSetprivPath, "--reuid=nobody", "--regid=nogroup", "--clear-groups",
+                  kSwayPath,    "--config",       config.string()};
+  options.environment = {"XDG_RUNTIME_DIR=" + runtime_dir_.string(),
+                         "HOME=" + runtime_dir_.string(), "WLR_BACKENDS=headless",
+                         "WLR_RENDERER=pixman", "WLR_LIBINPUT_NO_DEVICES=1",
+                         "WLR_HEADLESS_OUTPUTS=1"};
+  options.capture_stderr = true;
+  server_ = std::make_unique<ChildProcess>(options);
+
+  // sway names its sockets itself: the first free wayland-N, and an IPC socket with its pid.
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  for (;;) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(runtime_dir_, error)) {
+      const std::string name = entry.path().filename().string();
+      if (entry.is_socket() && name.starts_with("wayland-")) wayland_display_ = name;
+      if (entry.is_socket() && name.starts_with("sway-ipc.")) ipc_socket_ = entry.path();
+    }
+    if (!wayland_display_.empty() && !ipc_socket_.empty() && message({"-t", "get_version"}))
+      return;
+    if (!server_->running() || std::chrono::steady_clock::now() >= deadline) {
+      const std::string output = server_->captured_output();
+      server_.reset();
+      std::filesystem::remove_all(base_dir_, error);
+      throw std::runtime_error("sway did not start:\n" + output);
+    }
+    std::this_thread::sleep_for(5ms);
+  }
+}
+
+Sway::~Sway() {
+  server_.reset();
+  std::error_code ignored;
+  std::filesystem::remove_all(base_dir_, ignored);
+}
+
+std::optional<std::string> Sway::message(const std::vector<std::string>& arguments) const {
+  SpawnOptions options;
+  options.argv = {kSwaymsgPath, "--socket", ipc_socket_.string()};
+  options.argv.insert(options.argv.end(), arguments.begin(), arguments.end());
+  std::string output;
+  if (run_tool(options, 10s, &output) != 0) return std::nullopt;
+  return output;
+}
+
+std::optional<nlohmann::json> Sway::tree() const {
+  const std::optional<std::string> text = message({"--raw", "-t", "get_tree"});
+  if (!text) return std::nullopt;
+  nlohmann::json tree = nlohmann::json::parse(*text, nullptr, false);
+  if (tree.is_discarded()) return std::nullopt;
+  return tree;
+}
+
+std::optional<nlohmann::json> find_view(const nlohmann::json& tree, int pid) {
+  if (tree.value("pid", 0) == pid && tree.contains("app_id")) return tree;
+  for (const char* children : {"nodes", "floating_nodes"}) {
+    if (!tree.contains(children)) continue;
+    for (const nlohmann::json& child : tree[children]) {
+      if (auto found = find_view(child, pid)) return found;
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace e2e

@@ -1,0 +1,10 @@
+#pragma once
+// The tools the build found for the Wayland end-to-end tests.
+namespace e2e {
+
+inline constexpr const char* kSwayPath = E2E_SWAY_PATH;
+inline constexpr const char* kSwaymsgPath = E2E_SWAYMSG_PATH;
+inline constexpr const char* kGrimPath = E2E_GRIM_PATH;
+inline constexpr const char* kSetprivPath = E2E_SETPRIV_PATH;
+
+}  // namespace e2e

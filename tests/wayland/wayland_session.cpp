@@ -1,0 +1,146 @@
+#include "wayland_session.hpp"
+
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+#include "wayland_config.hpp"
+
+namespace e2e {
+namespace {
+
+bool has_sanitizer_report(const std::string& text) {
+  return text.find("Sanitizer") != std::string::npos ||
+         text.find("runtime error:") != std::string::npos;
+}
+
+// A binary PPM (P6, maxval 255) as grim writes it, as 0x00RRGGBB pixels.
+std::optional<RgbImage> read_ppm(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::string magic;
+  int width = 0, height = 0, maxval = 0;
+  if (!(in >> magic >> width >> height >> maxval) || magic != "P6" || maxval != 255) {
+    return std::nullopt;
+  }
+  in.get();  // the one whitespace byte before the samples
+  const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)),
+                                         std::istreambuf_iterator<char>());
+  const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+  if (bytes.size() < count * 3) return std::nullopt;
+  RgbImage image{width, height, std::vector<std::uint32_t>(count)};
+  for (std::size_t i = 0; i < count; ++i) {
+    image.pixels[i] = std::uint32_t{bytes[3 * i]} << 16 | std::uint32_t{bytes[3 * i + 1]} << 8 |
+                      bytes[3 * i + 2];
+  }
+  return image;
+}
+
+}  // namespace
+
+WaylandSession::WaylandSession() : sway_(std::make_unique<Sway>()) {
+  ProgramCommand command = native_program();
+  command.environment = sway_->client_environment();
+  program_ = std::make_unique<Program>(std::nullopt, command);
+  keyboard_ = std::make_unique<VirtualKeyboard>(sway_->runtime_dir() / sway_->wayland_display());
+  capture_file_ = std::filesystem::path(sway_->runtime_dir()).parent_path() / "window.ppm";
+}
+
+WaylandSession::~WaylandSession() {
+  const std::string err = program_->stderr_text();
+  if (has_sanitizer_report(err))
+    ADD_FAILURE() << "the program reported a sanitizer error:\n" << err;
+  // The program goes before its compositor, so it never sees it go.
+  program_.reset();
+  keyboard_.reset();
+}
+
+testing::AssertionResult WaylandSession::wait_for_window(std::chrono::milliseconds hang_guard) {
+  const auto deadline = std::chrono::steady_clock::now() + hang_guard;
+  for (;;) {
+    if (const std::optional<nlohmann::json> tree = sway_->tree()) {
+      if (std::optional<nlohmann::json> view = find_view(*tree, program_->pid())) {
+        const nlohmann::json& rect = (*view)["rect"];
+        const nlohmann::json& content = (*view)["window_rect"];
+        // Mapped once it has a size: the compositor has its first buffer.
+        if (content.value("width", 0) > 0 && view->value("visible", false)) {
+          rect_ = {rect.value("x", 0) + content.value("x", 0),
+                   rect.value("y", 0) + content.value("y", 0), content.value("width", 0),
+                   content.value("height", 0)};
+          view_ = std::move(*view);
+          return testing::AssertionSuccess();
+        }
+      }
+    }
+    if (std::chrono::steady_clock::now() >= deadline) break;
+    std::this_thread::sleep_for(10ms);
+  }
+  const std::optional<int> exited = program_->wait_for_exit(0ms);
+  return testing::AssertionFailure()
+         << "no window of the program appeared in the compositor; the program "
+         << (exited ? "exited with code " + std::to_string(*exited)
+                    : std::string("is still running"))
+         << "; its stderr:\n"
+         << program_->stderr_text();
+}
+
+testing::AssertionResult WaylandSession::window_is(int width, int height,
+                                                   std::string_view caption) {
+  if (rect_.width != width || rect_.height != height) {
+    return testing::AssertionFailure()
+           << "the window is " << rect_.width << " x " << rect_.height << ", not " << width
+           << " x " << height;
+  }
+  if (view_.value("name", std::string()) != caption) {
+    return testing::AssertionFailure() << "the window is titled \"" << view_.value("name", "")
+                                       << "\", not \"" << caption << '"';
+  }
+  return testing::AssertionSuccess();
+}
+
+std::optional<RgbImage> WaylandSession::capture() {
+  SpawnOptions options;
+  const std::string geometry = std::to_string(rect_.x) + "," + std::to_string(rect_.y) + " " +
+                               std::to_string(rect_.width) + "x" + std::to_string(rect_.height);
+  options.argv = {kGrimPath, "-t", "ppm", "-g", geometry, capture_file_.string()};
+  options.environment = sway_->client_environment();
+  if (run_tool(options, 10s) != 0) return std::nullopt;
+  return read_ppm(capture_file_);
+}
+
+testing::AssertionResult WaylandSession::wait_until_window_matches(
+    const expected::Picture& want, std::chrono::milliseconds hang_guard) {
+  const auto deadline = std::chrono::steady_clock::now() + hang_guard;
+  std::string difference = "the window could not be read";
+  for (;;) {
+    if (const std::optional<RgbImage> shown = capture()) {
+      difference = window_difference(want, *shown);
+      if (difference.empty()) return testing::AssertionSuccess();
+    }
+    if (std::chrono::steady_clock::now() >= deadline) break;
+    std::this_thread::sleep_for(10ms);
+  }
+  const std::optional<int> exited = program_->wait_for_exit(0ms);
+  return testing::AssertionFailure()
+         << "the window never showed the expected picture; last look: " << difference
+         << (exited ? "\nthe program had exited with code " + std::to_string(*exited)
+                    : std::string());
+}
+
+void WaylandSession::close_window() {
+  sway_->message({"[pid=" + std::to_string(program_->pid()) + "]", "kill"});
+}
+
+testing::AssertionResult WaylandSession::wait_for_exit_code(int expected,
+                                                            std::chrono::milliseconds hang_guard) {
+  const std::optional<int> code = program_->wait_for_exit(hang_guard);
+  if (!code) return testing::AssertionFailure() << "the program is still running";
+  if (*code != expected || has_sanitizer_report(program_->stderr_text())) {
+    return testing::AssertionFailure() << "the program exited with code " << *code << ", stderr:\n"
+                                       << program_->stderr_text();
+  }
+  return testing::AssertionSuccess();
+}
+
+}  // namespace e2e

@@ -1,0 +1,73 @@
+#pragma once
+// One run of the real colour_pattern binary as a native client of its own headless
+// sway, driven as a user would: keys from a keyboard on the compositor's seat, the
+// close request as the compositor sends it (swaymsg kill), and the window's pixels
+// read back from the compositor's output (grim).
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "expected_screen.hpp"
+#include "program_session.hpp"
+#include "sway.hpp"
+#include "virtual_keyboard.hpp"
+
+namespace e2e {
+
+// Where the window's pixels are on the compositor's output.
+struct ScreenRect {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+
+class WaylandSession {
+ public:
+  WaylandSession();
+  // Fails the test if the program's stderr holds a sanitizer report.
+  ~WaylandSession();
+  WaylandSession(const WaylandSession&) = delete;
+  WaylandSession& operator=(const WaylandSession&) = delete;
+
+  // Finds the program's window in the compositor's tree; sway gives a new window the
+  // keyboard focus.
+  testing::AssertionResult wait_for_window(std::chrono::milliseconds hang_guard = 5s);
+  // The window's size and title as the compositor has them, and its app id.
+  testing::AssertionResult window_is(int width, int height, std::string_view caption);
+  // The view in the compositor's tree, as found by wait_for_window.
+  const nlohmann::json& view() const { return view_; }
+
+  void type(std::string_view text, int delay_ms = 12) { keyboard_->type(text, delay_ms); }
+  void key(std::string_view keysym) { keyboard_->keys({std::string(keysym)}, 0); }
+  void keys(const std::vector<std::string>& keysyms, int delay_ms = 0) {
+    keyboard_->keys(keysyms, delay_ms);
+  }
+  VirtualKeyboard& keyboard() { return *keyboard_; }
+
+  // The window's pixels as the compositor shows them, 0x00RRGGBB.
+  std::optional<RgbImage> capture();
+  testing::AssertionResult wait_until_window_matches(const expected::Picture& want,
+                                                     std::chrono::milliseconds hang_guard = 5s);
+
+  // The compositor asks the window to close (xdg_toplevel.close).
+  void close_window();
+  bool program_running() { return program_->running(); }
+  Program& program() { return *program_; }
+  testing::AssertionResult wait_for_exit_code(int expected,
+                                              std::chrono::milliseconds hang_guard = 5s);
+
+  Sway& sway() { return *sway_; }
+
+ private:
+  std::unique_ptr<Sway> sway_;
+  std::unique_ptr<Program> program_;
+  std::unique_ptr<VirtualKeyboard> keyboard_;
+  nlohmann::json view_;
+  ScreenRect rect_;
+  std::filesystem::path capture_file_;
+};
+
+}  // namespace e2e
