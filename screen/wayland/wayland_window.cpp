@@ -132,14 +132,12 @@ class Keyboard {
         .leave =
             [](void* data, wl_keyboard*, std::uint32_t, wl_surface*) {
               self(data).xkb_.focus_lost();
-              self(data).update_repeat();
             },
         .key =
             [](void* data, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t key,
                std::uint32_t state) {
               Keyboard& k = self(data);
               k.queue(k.xkb_.key(key, state == WL_KEYBOARD_KEY_STATE_PRESSED));
-              k.update_repeat();
             },
         .modifiers =
             [](void* data, wl_keyboard*, std::uint32_t, std::uint32_t depressed,
@@ -156,11 +154,27 @@ class Keyboard {
   }
   void detach() {
     xkb_.focus_lost();
-    update_repeat();
     keyboard_.reset();
   }
 
   int repeat_fd() const { return repeat_timer_.get(); }
+
+  // After the events of a dispatch: arms the timer for a newly held key, stops it once
+  // none is held. Once per batch, so a burst of keys costs no timer calls of its own.
+  void update_repeat() {
+    const std::optional<std::uint32_t> held = xkb_.repeating();
+    const std::uint32_t presses = xkb_.repeating_presses();
+    if (held == timed_key_ && presses == timed_presses_) return;
+    timed_key_ = held;
+    timed_presses_ = presses;
+    const auto ms = [](long value) { return timespec{value / 1000, (value % 1000) * 1000000}; };
+    itimerspec timing{};
+    if (held && repeat_rate_ > 0) {
+      timing.it_interval = ms(std::max(1000 / repeat_rate_, 1));
+      timing.it_value = ms(std::max(repeat_delay_, 1));
+    }
+    timerfd_settime(repeat_timer_.get(), 0, &timing, nullptr);
+  }
 
   // The repeat timer fired: the held key again, once per period gone by.
   void repeat_due() {
@@ -180,25 +194,10 @@ class Keyboard {
     if (text == MAP_FAILED) return;
     xkb_.set_keymap(std::string_view(static_cast<const char*>(text), size));
     munmap(text, size);
-    update_repeat();
   }
 
   void queue(const std::vector<Key>& keys) {
     for (const Key key : keys) screen_.push_key(key);
-  }
-
-  // Arms the timer for a newly held key, stops it once none is held.
-  void update_repeat() {
-    const std::optional<std::uint32_t> held = xkb_.repeating();
-    if (held == timed_key_) return;
-    timed_key_ = held;
-    const auto ms = [](long value) { return timespec{value / 1000, (value % 1000) * 1000000}; };
-    itimerspec timing{};
-    if (held && repeat_rate_ > 0) {
-      timing.it_interval = ms(std::max(1000 / repeat_rate_, 1));
-      timing.it_value = ms(std::max(repeat_delay_, 1));
-    }
-    timerfd_settime(repeat_timer_.get(), 0, &timing, nullptr);
   }
 
   HostScreen& screen_;
@@ -206,6 +205,7 @@ class Keyboard {
   Owned<wl_keyboard, wl_keyboard_release> keyboard_;
   Fd repeat_timer_;
   std::optional<std::uint32_t> timed_key_;  // the key the timer repeats
+  std::uint32_t timed_presses_ = 0;         // and which press of it
   // Until the compositor says otherwise, as most desktops set it.
   std::int32_t repeat_rate_ = 25;    // per second; 0: no repeat
   std::int32_t repeat_delay_ = 600;  // ms
@@ -329,6 +329,7 @@ class Window final : public ToplevelEvents {
       wl_display_cancel_read(display_);
     }
     if (wl_display_dispatch_pending(display_) < 0) display_lost();
+    keyboard_.update_repeat();
 
     if ((fds[1].revents & POLLIN) != 0) {
       std::uint64_t wakes = 0;

@@ -181,7 +181,10 @@ std::vector<Key> XkbKeyboard::key(std::uint32_t evdev_code, bool pressed) {
   const xkb_keycode_t key = evdev_code + kEvdevOffset;
   // A key that does not repeat ends the repeat of the one before, as on any keyboard.
   repeating_.reset();
-  if (xkb_keymap_key_repeats(keymap_.get(), key)) repeating_ = evdev_code;
+  if (xkb_keymap_key_repeats(keymap_.get(), key)) {
+    repeating_ = evdev_code;
+    ++repeating_presses_;
+  }
   return press(key);
 }
 

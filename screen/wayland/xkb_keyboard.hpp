@@ -30,6 +30,8 @@ class XkbKeyboard {
   std::vector<Key> repeat();
   // The key whose repeat is due after a press, if it repeats; nothing after its release.
   std::optional<std::uint32_t> repeating() const { return repeating_; }
+  // Counts the presses of keys that repeat: a new press restarts the repeat's delay.
+  std::uint32_t repeating_presses() const { return repeating_presses_; }
   // wl_keyboard.leave: the keyboard went elsewhere.
   void focus_lost();
 
@@ -51,6 +53,7 @@ class XkbKeyboard {
   std::unique_ptr<xkb_state, StateDeleter> state_;
   KeyTranslator translator_;
   std::optional<std::uint32_t> repeating_;
+  std::uint32_t repeating_presses_ = 0;
   // Which Alt keys are down: on layouts where the right Alt is no AltGr it still sets
   // xkb's Alt modifier, but only the left one makes combinations, as in the SDL window.
   bool left_alt_down_ = false;
