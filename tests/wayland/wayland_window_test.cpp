@@ -211,5 +211,35 @@ TEST_F(WaylandWindow, AFrozenProgramKeepsAQueueFullOfTheKeysTypedMeanwhile) {
   EXPECT_TRUE(session_.wait_for_exit_code(0));
 }
 
+// ---- Which window ------------------------------------------------------------------
+
+// Where no compositor answers on WAYLAND_DISPLAY, or SDL_VIDEODRIVER=x11 asks for it, the
+// program opens its X11 window instead, and shows the count prompt there.
+TEST(HostChoice, TheX11WindowWhereNoCompositorAnswersOrX11IsAskedFor) {
+  const Sway sway;
+  struct Case {
+    const char* what;
+    std::vector<std::string> environment;
+  } cases[] = {
+      {"WAYLAND_DISPLAY names no compositor",
+       {"XDG_RUNTIME_DIR=" + sway.runtime_dir().string(), "WAYLAND_DISPLAY=wayland-none"}},
+      {"SDL_VIDEODRIVER=x11 beside a compositor", [&] {
+         std::vector<std::string> env = sway.client_environment();
+         env.emplace_back("SDL_VIDEODRIVER=x11");
+         return env;
+       }()}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProgramCommand command = native_program();
+    command.environment = c.environment;
+    ProgramSession session(command);
+    ASSERT_TRUE(session.wait_for_window());
+    EXPECT_TRUE(session.wait_until_window_matches(expected::count_prompt()));
+    const std::optional<nlohmann::json> tree = sway.tree();
+    ASSERT_TRUE(tree);
+    EXPECT_FALSE(find_view(*tree, session.program().pid())) << "a window in the compositor too";
+  }
+}
+
 }  // namespace
 }  // namespace e2e
