@@ -24,13 +24,17 @@ cd "$(dirname "$0")"
 
 # What building and running the program needs; everything else comes with the command
 # that uses it.
-run_packages=(g++ cmake make gzip libsdl2-dev console-data)
+run_packages=(
+  g++ cmake make gzip libsdl2-dev console-data
+  pkg-config libwayland-dev wayland-protocols libxkbcommon-dev libdecor-0-dev
+)
 test_packages=(
   "${run_packages[@]}"
   libx11-dev libxtst-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev
   xvfb xdotool
+  sway grim weston libdecor-0-plugin-1-cairo
 )
 fuzz_packages=("${run_packages[@]}" clang libclang-rt-14-dev)
 package_packages=(
@@ -59,6 +63,9 @@ install_missing() {
 }
 
 jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
+
+# The Linux desktop builds: with the native Wayland window, or an error saying what is missing.
+desktop=(-DCOLOUR_PATTERN_REQUIRE_WAYLAND=ON)
 
 # configure DIR [cmake options...]
 configure() {
@@ -148,13 +155,13 @@ command=${1:-run}
 case "$command" in
   run)
     install_missing "${run_packages[@]}"
-    configure build -DCOLOUR_PATTERN_REQUIRE_TESTS=OFF
+    configure build -DCOLOUR_PATTERN_REQUIRE_TESTS=OFF "${desktop[@]}"
     cmake --build build -j "$jobs" --target colour_pattern
     exec build/program/colour_pattern
     ;;
   test)
     install_missing "${test_packages[@]}"
-    build build
+    build build "${desktop[@]}"
     run_tests build "$@"
     ;;
   sanitizers)
@@ -166,9 +173,9 @@ case "$command" in
     export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
     # ASan+UBSan with clang, TSan with g++: every test builds and passes with both compilers.
     build build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCOLOUR_PATTERN_SANITIZE=address,undefined \
-      -DCMAKE_CXX_COMPILER=clang++
+      -DCMAKE_CXX_COMPILER=clang++ "${desktop[@]}"
     run_tests build-asan "$@"
-    build build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCOLOUR_PATTERN_SANITIZE=thread
+    build build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCOLOUR_PATTERN_SANITIZE=thread "${desktop[@]}"
     run_tests build-tsan "$@"
     ;;
   fuzz)
@@ -177,7 +184,7 @@ case "$command" in
     ;;
   bench)
     install_missing "${test_packages[@]}"
-    build build
+    build build "${desktop[@]}"
     exec build/bench/measure_figures "$@"
     ;;
   web)
@@ -215,7 +222,7 @@ case "$command" in
     # Formatting: every source as .clang-format has it.
     git ls-files '*.cpp' '*.hpp' | xargs clang-format --dry-run --Werror
     # clang-tidy over every source of the desktop build, with its compile commands.
-    [ -f build/compile_commands.json ] || build build
+    [ -f build/compile_commands.json ] || build build "${desktop[@]}"
     sed -n 's|^ *"file": "\(.*\)",\{0,1\}$|\1|p' build/compile_commands.json |
       grep "^$PWD/" | grep -v "^$PWD/build" | sort -u |
       xargs -P "$jobs" -n 4 clang-tidy -p build --quiet 2>/dev/null
@@ -225,7 +232,7 @@ case "$command" in
     install_missing "${package_packages[@]}"
     # Debian's hardening flags, as a Debian build of the package would use them.
     export DEB_BUILD_MAINT_OPTIONS=hardening=+all
-    configure build-package -DBUILD_TESTING=OFF -DCOLOUR_PATTERN_REQUIRE_ICONS=ON \
+    configure build-package -DBUILD_TESTING=OFF -DCOLOUR_PATTERN_REQUIRE_ICONS=ON "${desktop[@]}" \
       "-DCMAKE_CXX_FLAGS=$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)" \
       "-DCMAKE_EXE_LINKER_FLAGS=$(dpkg-buildflags --get LDFLAGS)"
     cmake --build build-package -j "$jobs"
