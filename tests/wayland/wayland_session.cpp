@@ -56,23 +56,25 @@ WaylandSession::~WaylandSession() {
   keyboard_.reset();
 }
 
+bool WaylandSession::locate_window() {
+  const std::optional<nlohmann::json> tree = sway_->tree();
+  if (!tree) return false;
+  std::optional<nlohmann::json> view = find_view(*tree, program_->pid());
+  if (!view) return false;
+  const nlohmann::json& rect = (*view)["rect"];
+  const nlohmann::json& content = (*view)["window_rect"];
+  // Mapped once it has a size: the compositor has its first buffer.
+  if (content.value("width", 0) <= 0 || !view->value("visible", false)) return false;
+  rect_ = {rect.value("x", 0) + content.value("x", 0), rect.value("y", 0) + content.value("y", 0),
+           content.value("width", 0), content.value("height", 0)};
+  view_ = std::move(*view);
+  return true;
+}
+
 testing::AssertionResult WaylandSession::wait_for_window(std::chrono::milliseconds hang_guard) {
   const auto deadline = std::chrono::steady_clock::now() + hang_guard;
   for (;;) {
-    if (const std::optional<nlohmann::json> tree = sway_->tree()) {
-      if (std::optional<nlohmann::json> view = find_view(*tree, program_->pid())) {
-        const nlohmann::json& rect = (*view)["rect"];
-        const nlohmann::json& content = (*view)["window_rect"];
-        // Mapped once it has a size: the compositor has its first buffer.
-        if (content.value("width", 0) > 0 && view->value("visible", false)) {
-          rect_ = {rect.value("x", 0) + content.value("x", 0),
-                   rect.value("y", 0) + content.value("y", 0), content.value("width", 0),
-                   content.value("height", 0)};
-          view_ = std::move(*view);
-          return testing::AssertionSuccess();
-        }
-      }
-    }
+    if (locate_window()) return testing::AssertionSuccess();
     if (std::chrono::steady_clock::now() >= deadline) break;
     std::this_thread::sleep_for(10ms);
   }
@@ -119,7 +121,8 @@ testing::AssertionResult WaylandSession::wait_until_window_matches(
       if (difference.empty()) return testing::AssertionSuccess();
     }
     if (std::chrono::steady_clock::now() >= deadline) break;
-    std::this_thread::sleep_for(10ms);
+    // sway may place a new window after it has first listed it.
+    locate_window();
   }
   const std::optional<int> exited = program_->wait_for_exit(0ms);
   return testing::AssertionFailure()

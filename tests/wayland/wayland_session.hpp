@@ -62,6 +62,9 @@ class WaylandSession {
   Sway& sway() { return *sway_; }
 
  private:
+  // Where the window is now; false while the compositor shows none of the program's.
+  bool locate_window();
+
   std::unique_ptr<Sway> sway_;
   std::unique_ptr<Program> program_;
   std::unique_ptr<VirtualKeyboard> keyboard_;
