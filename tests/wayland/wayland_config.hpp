@@ -6,5 +6,7 @@ inline constexpr const char* kSwayPath = E2E_SWAY_PATH;
 inline constexpr const char* kSwaymsgPath = E2E_SWAYMSG_PATH;
 inline constexpr const char* kGrimPath = E2E_GRIM_PATH;
 inline constexpr const char* kSetprivPath = E2E_SETPRIV_PATH;
+inline constexpr const char* kWestonPath = E2E_WESTON_PATH;
+inline constexpr const char* kXdotoolPath = E2E_XDOTOOL_PATH;
 
 }  // namespace e2e
