@@ -16,6 +16,7 @@
 #include "program_session.hpp"
 #include "sway.hpp"
 #include "virtual_keyboard.hpp"
+#include "window_driver.hpp"
 
 namespace e2e {
 
@@ -24,24 +25,26 @@ struct ScreenRect {
   int x = 0, y = 0, width = 0, height = 0;
 };
 
-class WaylandSession {
+class WaylandSession final : public WindowDriver {
  public:
   WaylandSession();
   // Fails the test if the program's stderr holds a sanitizer report.
-  ~WaylandSession();
+  ~WaylandSession() override;
   WaylandSession(const WaylandSession&) = delete;
   WaylandSession& operator=(const WaylandSession&) = delete;
 
   // Finds the program's window in the compositor's tree; sway gives a new window the
   // keyboard focus.
-  testing::AssertionResult wait_for_window(std::chrono::milliseconds hang_guard = 5s);
-  // The window's size and title as the compositor has them, and its app id.
-  testing::AssertionResult window_is(int width, int height, std::string_view caption);
+  testing::AssertionResult wait_for_window(std::chrono::milliseconds hang_guard) override;
+  // The window's size and title as the compositor has them.
+  testing::AssertionResult window_is(int width, int height, std::string_view caption) override;
   // The view in the compositor's tree, as found by wait_for_window.
   const nlohmann::json& view() const { return view_; }
 
-  void type(std::string_view text, int delay_ms = 12) { keyboard_->type(text, delay_ms); }
-  void key(std::string_view keysym) { keyboard_->keys({std::string(keysym)}, 0); }
+  void type(std::string_view text, int delay_ms = kTypingDelayMs) override {
+    keyboard_->type(text, delay_ms);
+  }
+  void key(std::string_view keysym) override { keyboard_->keys({std::string(keysym)}, 0); }
   void keys(const std::vector<std::string>& keysyms, int delay_ms = 0) {
     keyboard_->keys(keysyms, delay_ms);
   }
@@ -49,15 +52,16 @@ class WaylandSession {
 
   // The window's pixels as the compositor shows them, 0x00RRGGBB.
   std::optional<RgbImage> capture();
-  testing::AssertionResult wait_until_window_matches(const expected::Picture& want,
-                                                     std::chrono::milliseconds hang_guard = 5s);
+  testing::AssertionResult wait_until_window_matches(
+      const expected::Picture& want, std::chrono::milliseconds hang_guard = kHangGuard) override;
 
-  // The compositor asks the window to close (xdg_toplevel.close).
-  void close_window();
-  bool program_running() { return program_->running(); }
+  // The compositor asks the window to close (xdg_toplevel.close), as its close button,
+  // window menu or shortcut does.
+  void close_window() override;
+  bool program_running() override { return program_->running(); }
   Program& program() { return *program_; }
-  testing::AssertionResult wait_for_exit_code(int expected,
-                                              std::chrono::milliseconds hang_guard = 5s);
+  testing::AssertionResult wait_for_exit_code(
+      int expected, std::chrono::milliseconds hang_guard = kHangGuard) override;
 
   Sway& sway() { return *sway_; }
 
@@ -72,5 +76,15 @@ class WaylandSession {
   ScreenRect rect_;
   std::filesystem::path capture_file_;
 };
+
+// The Linux binary on a private headless sway.
+struct SwaySession {
+  using Session = WaylandSession;
+  static WaylandSession start() { return WaylandSession(); }
+  static constexpr std::chrono::milliseconds kWindowGuard = kHangGuard;
+};
+
+template <typename Case = NoCase>
+using WaylandTest = SessionTest<SwaySession, Case>;
 
 }  // namespace e2e

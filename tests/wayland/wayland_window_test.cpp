@@ -1,6 +1,7 @@
-// The native Wayland window under a headless sway without XWayland: what the
-// compositor knows of it, typing ahead, the close request in every state, and the
-// compositor going away.
+// The native Wayland window under a headless sway without XWayland: the scenarios
+// every window runs (steps.hpp), what the compositor knows of the window, key repeat,
+// typing ahead, the close request in every state, the compositor going away, and the
+// choice between the native window and the X11 one.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,25 +12,43 @@
 #include <vector>
 
 #include "expected_screen.hpp"
+#include "steps.hpp"
 #include "wayland_session.hpp"
 
 namespace e2e {
 namespace {
 
-class WaylandWindow : public testing::Test {
- protected:
-  void SetUp() override { ASSERT_TRUE(session_.wait_for_window()); }
-  WaylandSession session_;
-};
+// ---- The scenarios every window runs -------------------------------------------------
 
-// A native xdg-shell client, floated at its fixed size by the tiling compositor.
+class WaylandWindow : public WaylandTest<> {};
+
+// A native xdg-shell client with the desktop entry's app id, floated at its fixed size
+// by the tiling compositor.
 TEST_F(WaylandWindow, OpensNativelyFloatingAtItsSizeWithTheCountPrompt) {
-  EXPECT_TRUE(session_.window_is(640, 480, "Untitled"));
+  check_opens_unscaled_with_the_count_prompt(session_);
   const nlohmann::json& view = session_.view();
   EXPECT_EQ(view.value("shell", ""), "xdg_shell");
   EXPECT_EQ(view.value("app_id", ""), "colour_pattern");
   EXPECT_EQ(view.value("type", ""), "floating_con") << "min = max size makes sway float it";
-  EXPECT_TRUE(session_.wait_until_window_matches(expected::count_prompt()));
+}
+
+TEST_F(WaylandWindow, CountEntryEchoesErasesAndDropsKeys) {
+  check_count_entry_echoes_erases_and_drops_keys(session_);
+}
+
+class WaylandPattern : public WaylandTest<PatternCase> {};
+
+TEST_P(WaylandPattern, ShowsStripesAndBarThenEndsThroughTheEndPrompt) {
+  check_pattern_then_end_prompt(session_, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, WaylandPattern,
+                         testing::Values(PatternCase{"Seven_q", "7", 7.0f, "q"},
+                                         PatternCase{"TwoAndAHalf_Q", "2.5", 2.5f, "Q"}),
+                         pattern_name);
+
+TEST_F(WaylandWindow, TypedColoursReplaceTheAutomaticOnes) {
+  check_typed_colours_replace_the_automatic_ones(session_);
 }
 
 // A held key repeats at the compositor's rate after its delay (sway: 25 per second
@@ -60,54 +79,21 @@ TEST_F(WaylandWindow, AHeldKeyRepeatsUntilReleased) {
       << "the key went on repeating after its release";
 }
 
-// ---- States, and the close request in each ------------------------------------------
+// ---- The close request and the compositor lost, in every state ----------------------
 
-// Answers the first prompt and waits for the first full frame.
-testing::AssertionResult enter_count(WaylandSession& s, std::string_view typed, float count) {
-  s.type(typed);
-  s.key("Return");
-  return s.wait_until_window_matches(expected::auto_frame(count));
-}
+constexpr StateCase kStates[] = {{"CountPrompt", reach_count_prompt},
+                                 {"Cycle", reach_cycle},
+                                 {"ManualEntry", reach_manual_entry},
+                                 {"ValuePrompt", reach_value_prompt},
+                                 {"EndPrompt", reach_end_prompt}};
 
-struct StateCase {
-  const char* state;
-  testing::AssertionResult (*reach)(WaylandSession& session);
-};
-void PrintTo(const StateCase& c, std::ostream* os) { *os << c.state; }
-
-const StateCase kStates[] = {
-    {"CountPrompt",
-     [](WaylandSession& s) {
-       s.type("4");
-       return s.wait_until_window_matches(expected::count_prompt("4"));
-     }},
-    {"Cycle", [](WaylandSession& s) { return enter_count(s, "7", 7.0f); }},
-    {"ManualEntry",
-     [](WaylandSession& s) {
-       if (auto shown = enter_count(s, "7", 7.0f); !shown) return shown;
-       s.type("w");
-       return s.wait_until_window_matches(expected::count_prompt());
-     }},
-    {"EndPrompt",
-     [](WaylandSession& s) {
-       if (auto shown = enter_count(s, "7", 7.0f); !shown) return shown;
-       s.type("q");
-       return s.wait_until_window_matches(expected::end_prompt(expected::auto_frame(7.0f)));
-     }},
-};
-
-class WaylandState : public testing::TestWithParam<StateCase> {
- protected:
-  void SetUp() override { ASSERT_TRUE(session_.wait_for_window()); }
-  WaylandSession session_;
-};
+class WaylandState : public WaylandTest<StateCase> {};
 
 // The compositor's close request (what its title bar's button or a window menu sends)
 // ends the program with 0 whatever it is doing.
 TEST_P(WaylandState, TheCloseRequestExitsWithCode0) {
   ASSERT_TRUE(GetParam().reach(session_));
-  session_.close_window();
-  EXPECT_TRUE(session_.wait_for_exit_code(0, 2s));
+  EXPECT_TRUE(close_and_expect_exit_0(session_));
 }
 
 // The compositor goes away: not a signal and not a hang, one line and exit code 1.
@@ -121,10 +107,7 @@ TEST_P(WaylandState, TheCompositorLostEndsWithOneLineAndCode1) {
             "colour_pattern: the connection to the display was lost\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(InState, WaylandState, testing::ValuesIn(kStates),
-                         [](const testing::TestParamInfo<StateCase>& param) {
-                           return std::string(param.param.state);
-                         });
+INSTANTIATE_TEST_SUITE_P(InState, WaylandState, testing::ValuesIn(kStates), state_name);
 
 // ---- Keys typed ahead -----------------------------------------------------------------
 
