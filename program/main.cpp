@@ -13,5 +13,6 @@ int main(int argc, char** argv) {
     std::cout << "colour_pattern " << colour_pattern::kVersion << '\n';
     return 0;
   }
-  return screen::run_on_desktop([](screen::Screen& screen) { colour_pattern::run_program(screen); });
+  return screen::run_on_desktop(
+      [](screen::Screen& screen) { colour_pattern::run_program(screen); });
 }

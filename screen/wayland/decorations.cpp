@@ -32,9 +32,8 @@ class XdgToplevel final : public Toplevel {
         }};
     static constexpr xdg_toplevel_listener kToplevelListener = {
         .configure = [](void*, xdg_toplevel*, std::int32_t, std::int32_t, wl_array*) {},
-        .close = [](void* data, xdg_toplevel*) {
-          static_cast<XdgToplevel*>(data)->events_.close_requested();
-        },
+        .close = [](void* data,
+                    xdg_toplevel*) { static_cast<XdgToplevel*>(data)->events_.close_requested(); },
         .configure_bounds = [](void*, xdg_toplevel*, std::int32_t, std::int32_t) {},
         .wm_capabilities = [](void*, xdg_toplevel*, wl_array*) {}};
     xdg_surface_add_listener(xdg_surface_, &kSurfaceListener, this);
@@ -118,8 +117,8 @@ class LibdecorToplevel final : public Toplevel {
     libdecor_frame_set_min_content_size(frame_.get(), kWindowWidth, kWindowHeight);
     libdecor_frame_set_max_content_size(frame_.get(), kWindowWidth, kWindowHeight);
     libdecor_frame_unset_capabilities(
-        frame_.get(), static_cast<libdecor_capabilities>(LIBDECOR_ACTION_RESIZE |
-                                                         LIBDECOR_ACTION_FULLSCREEN));
+        frame_.get(),
+        static_cast<libdecor_capabilities>(LIBDECOR_ACTION_RESIZE | LIBDECOR_ACTION_FULLSCREEN));
     libdecor_frame_map(frame_.get());
   }
 
@@ -135,8 +134,7 @@ class LibdecorToplevel final : public Toplevel {
 }  // namespace
 
 std::unique_ptr<Toplevel> make_toplevel(wl_display* display, wl_surface* surface,
-                                        xdg_wm_base* shell,
-                                        zxdg_decoration_manager_v1* decorations,
+                                        xdg_wm_base* shell, zxdg_decoration_manager_v1* decorations,
                                         ToplevelEvents& events) {
   if (decorations == nullptr) {
     auto decorated = std::make_unique<LibdecorToplevel>(display, surface, events);

@@ -29,8 +29,7 @@ class Toplevel {
 // The fixed 640 x 480 window "Untitled" of app id "colour_pattern" on `surface`: with
 // server-side decorations when `decorations` is given, else drawn by libdecor.
 std::unique_ptr<Toplevel> make_toplevel(wl_display* display, wl_surface* surface,
-                                        xdg_wm_base* shell,
-                                        zxdg_decoration_manager_v1* decorations,
+                                        xdg_wm_base* shell, zxdg_decoration_manager_v1* decorations,
                                         ToplevelEvents& events);
 
 }  // namespace screen::wayland

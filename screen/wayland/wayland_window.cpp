@@ -122,17 +122,16 @@ class WaylandHost final : public ScreenHost {
 class Keyboard {
  public:
   explicit Keyboard(HostScreen& screen)
-      : screen_(screen), repeat_timer_(timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK)) {}
+      : screen_(screen),
+        repeat_timer_(timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK)) {}
 
   void attach(wl_keyboard* keyboard) {
     static constexpr wl_keyboard_listener kListener = {
         .keymap = [](void* data, wl_keyboard*, std::uint32_t format, std::int32_t fd,
                      std::uint32_t size) { self(data).keymap(format, Fd(fd), size); },
         .enter = [](void*, wl_keyboard*, std::uint32_t, wl_surface*, wl_array*) {},
-        .leave =
-            [](void* data, wl_keyboard*, std::uint32_t, wl_surface*) {
-              self(data).xkb_.focus_lost();
-            },
+        .leave = [](void* data, wl_keyboard*, std::uint32_t,
+                    wl_surface*) { self(data).xkb_.focus_lost(); },
         .key =
             [](void* data, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t key,
                std::uint32_t state) {
@@ -228,8 +227,7 @@ T* bind(wl_registry* registry, std::uint32_t name, const wl_interface& interface
 
 class Window final : public ToplevelEvents {
  public:
-  Window(wl_display* display, Globals& globals, HostScreen& screen, WaylandHost& host,
-         int wake_fd)
+  Window(wl_display* display, Globals& globals, HostScreen& screen, WaylandHost& host, int wake_fd)
       : display_(display),
         screen_(screen),
         host_(host),
@@ -252,7 +250,7 @@ class Window final : public ToplevelEvents {
       wl_seat_add_listener(globals.seat.get(), &kSeatListener, this);
     }
     toplevel_ = make_toplevel(display, surface_.get(), globals.shell.get(),
-                                       globals.decorations.get(), *this);
+                              globals.decorations.get(), *this);
   }
 
   [[noreturn]] void run() {
@@ -292,8 +290,7 @@ class Window final : public ToplevelEvents {
       return false;
     }
     if (!gate_.due(screen_.pixels())) return false;
-    convert_to_xrgb(screen_.pixels(), screen_.palette(), buffer->pixels(),
-                    ShmBuffer::kPitch);
+    convert_to_xrgb(screen_.pixels(), screen_.palette(), buffer->pixels(), ShmBuffer::kPitch);
     wl_surface_attach(surface_.get(), buffer->wayland_buffer(), 0, 0);
     wl_surface_damage_buffer(surface_.get(), 0, 0, kWindowWidth, kWindowHeight);
     wl_surface_commit(surface_.get());

@@ -52,8 +52,10 @@ Sway::Sway() : base_dir_(make_private_dir()), runtime_dir_(base_dir_ / "runtime"
   options.argv = {kSetprivPath, "--reuid=nobody", "--regid=nogroup", "--clear-groups",
                   kSwayPath,    "--config",       config.string()};
   options.environment = {"XDG_RUNTIME_DIR=" + runtime_dir_.string(),
-                         "HOME=" + runtime_dir_.string(), "WLR_BACKENDS=headless",
-                         "WLR_RENDERER=pixman", "WLR_LIBINPUT_NO_DEVICES=1",
+                         "HOME=" + runtime_dir_.string(),
+                         "WLR_BACKENDS=headless",
+                         "WLR_RENDERER=pixman",
+                         "WLR_LIBINPUT_NO_DEVICES=1",
                          "WLR_HEADLESS_OUTPUTS=1"};
   options.capture_stderr = true;
   server_ = std::make_unique<ChildProcess>(options);
@@ -67,8 +69,7 @@ Sway::Sway() : base_dir_(make_private_dir()), runtime_dir_(base_dir_ / "runtime"
       if (entry.is_socket() && name.starts_with("wayland-")) wayland_display_ = name;
       if (entry.is_socket() && name.starts_with("sway-ipc.")) ipc_socket_ = entry.path();
     }
-    if (!wayland_display_.empty() && !ipc_socket_.empty() && message({"-t", "get_version"}))
-      return;
+    if (!wayland_display_.empty() && !ipc_socket_.empty() && message({"-t", "get_version"})) return;
     if (!server_->running() || std::chrono::steady_clock::now() >= deadline) {
       const std::string output = server_->captured_output();
       server_.reset();

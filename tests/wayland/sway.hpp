@@ -2,11 +2,10 @@
 // A private headless sway for one test: no outputs but a virtual one, no XWayland,
 // its own runtime directory, so tests running in parallel never meet. sway refuses to
 // run as root, so it runs as `nobody`; the test, as root, still reaches its sockets.
-#include <nlohmann/json.hpp>
-
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>

@@ -4,6 +4,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -144,7 +145,7 @@ void VirtualKeyboard::hold(std::string_view name) {
 void VirtualKeyboard::release(std::string_view name) {
   const Stroke s = stroke(name);
   key(s.code, false);
-  for (auto m = s.held.rbegin(); m != s.held.rend(); ++m) key(*m, false);
+  std::for_each(s.held.rbegin(), s.held.rend(), [this](std::uint32_t m) { key(m, false); });
   sync();
 }
 
@@ -152,14 +153,15 @@ void VirtualKeyboard::send(const Stroke& s) {
   for (const std::uint32_t modifier : s.held) key(modifier, true);
   key(s.code, true);
   key(s.code, false);
-  for (auto m = s.held.rbegin(); m != s.held.rend(); ++m) key(*m, false);
+  std::for_each(s.held.rbegin(), s.held.rend(), [this](std::uint32_t m) { key(m, false); });
 }
 
 // A key event, then the modifiers it changed as a modifiers request: the compositor
 // passes on the modifiers the keyboard reports, not what it would make of the keys.
 void VirtualKeyboard::key(std::uint32_t code, bool down) {
-  zwp_virtual_keyboard_v1_key(keyboard_, now_ms(), code,
-                              down ? WL_KEYBOARD_KEY_STATE_PRESSED : WL_KEYBOARD_KEY_STATE_RELEASED);
+  zwp_virtual_keyboard_v1_key(
+      keyboard_, now_ms(), code,
+      down ? WL_KEYBOARD_KEY_STATE_PRESSED : WL_KEYBOARD_KEY_STATE_RELEASED);
   const xkb_state_component changed =
       xkb_state_update_key(state_.get(), code + 8, down ? XKB_KEY_DOWN : XKB_KEY_UP);
   if ((changed & XKB_STATE_MODS_EFFECTIVE) != 0) {

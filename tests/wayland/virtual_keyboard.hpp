@@ -37,8 +37,8 @@ class VirtualKeyboard {
 
  private:
   struct Stroke {
-    std::uint32_t code = 0;              // evdev
-    std::vector<std::uint32_t> held;     // modifier keys, evdev
+    std::uint32_t code = 0;           // evdev
+    std::vector<std::uint32_t> held;  // modifier keys, evdev
   };
   Stroke stroke(std::string_view name) const;
   Stroke stroke_for_keysym(xkb_keysym_t sym, std::vector<std::uint32_t> held) const;

@@ -31,8 +31,8 @@ std::optional<RgbImage> read_ppm(const std::filesystem::path& file) {
   if (bytes.size() < count * 3) return std::nullopt;
   RgbImage image{width, height, std::vector<std::uint32_t>(count)};
   for (std::size_t i = 0; i < count; ++i) {
-    image.pixels[i] = std::uint32_t{bytes[3 * i]} << 16 | std::uint32_t{bytes[3 * i + 1]} << 8 |
-                      bytes[3 * i + 2];
+    image.pixels[i] =
+        std::uint32_t{bytes[3 * i]} << 16 | std::uint32_t{bytes[3 * i + 1]} << 8 | bytes[3 * i + 2];
   }
   return image;
 }
@@ -90,9 +90,8 @@ testing::AssertionResult WaylandSession::wait_for_window(std::chrono::millisecon
 testing::AssertionResult WaylandSession::window_is(int width, int height,
                                                    std::string_view caption) {
   if (rect_.width != width || rect_.height != height) {
-    return testing::AssertionFailure()
-           << "the window is " << rect_.width << " x " << rect_.height << ", not " << width
-           << " x " << height;
+    return testing::AssertionFailure() << "the window is " << rect_.width << " x " << rect_.height
+                                       << ", not " << width << " x " << height;
   }
   if (view_.value("name", std::string()) != caption) {
     return testing::AssertionFailure() << "the window is titled \"" << view_.value("name", "")

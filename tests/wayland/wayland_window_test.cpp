@@ -115,8 +115,7 @@ INSTANTIATE_TEST_SUITE_P(InState, WaylandState, testing::ValuesIn(kStates), stat
 // other picture. `marker` is typed after them.
 std::optional<int> ones_shown(const RgbImage& window, int most, std::string_view marker) {
   for (int n = 1; n <= most; ++n) {
-    if (window_difference(expected::count_prompt(std::string(n, '1') + std::string(marker)),
-                          window)
+    if (window_difference(expected::count_prompt(std::string(n, '1') + std::string(marker)), window)
             .empty())
       return n;
   }
@@ -203,14 +202,13 @@ TEST(HostChoice, TheX11WindowWhereNoCompositorAnswersOrX11IsAskedFor) {
   struct Case {
     const char* what;
     std::vector<std::string> environment;
-  } cases[] = {
-      {"WAYLAND_DISPLAY names no compositor",
-       {"XDG_RUNTIME_DIR=" + sway.runtime_dir().string(), "WAYLAND_DISPLAY=wayland-none"}},
-      {"SDL_VIDEODRIVER=x11 beside a compositor", [&] {
-         std::vector<std::string> env = sway.client_environment();
-         env.emplace_back("SDL_VIDEODRIVER=x11");
-         return env;
-       }()}};
+  } cases[] = {{"WAYLAND_DISPLAY names no compositor",
+                {"XDG_RUNTIME_DIR=" + sway.runtime_dir().string(), "WAYLAND_DISPLAY=wayland-none"}},
+               {"SDL_VIDEODRIVER=x11 beside a compositor", [&] {
+                  std::vector<std::string> env = sway.client_environment();
+                  env.emplace_back("SDL_VIDEODRIVER=x11");
+                  return env;
+                }()}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ProgramCommand command = native_program();
