@@ -77,6 +77,15 @@ struct Releaser {
 template <typename T, auto Release>
 using Owned = std::unique_ptr<T, Releaser<Release>>;
 
+// wl_keyboard.release exists from version 3 on; before it the proxy is only destroyed.
+void release_keyboard(wl_keyboard* keyboard) {
+  if (wl_keyboard_get_version(keyboard) >= WL_KEYBOARD_RELEASE_SINCE_VERSION) {
+    wl_keyboard_release(keyboard);
+  } else {
+    wl_keyboard_destroy(keyboard);
+  }
+}
+
 [[noreturn]] void park_forever() {
   const std::atomic<bool> never{false};
   for (;;) never.wait(false);
@@ -201,7 +210,7 @@ class Keyboard {
 
   HostScreen& screen_;
   XkbKeyboard xkb_;
-  Owned<wl_keyboard, wl_keyboard_release> keyboard_;
+  Owned<wl_keyboard, release_keyboard> keyboard_;
   Fd repeat_timer_;
   std::optional<std::uint32_t> timed_key_;  // the key the timer repeats
   std::uint32_t timed_presses_ = 0;         // and which press of it
