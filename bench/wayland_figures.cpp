@@ -1,0 +1,128 @@
+// The native Wayland window's figures on a private headless sway (60 Hz frame clock,
+// pixman renderer), as a user meets the window: start-up to the count prompt, a key's
+// echo, and the CPU the program takes at the prompt.
+//
+//   wayland_figures [--starts N] [--digits N]
+//
+// The pixels are read back with grim, which captures the compositor's next output frame:
+// a time is that of the first capture that showed the change, so it holds the frame the
+// compositor took to show it, and up to one more frame of looking.
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <exception>
+#include <iostream>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "expected_screen.hpp"
+#include "figures.hpp"
+#include "process_stats.hpp"
+#include "wayland_session.hpp"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+constexpr int kCannotMeasure = 2;
+constexpr auto kHangGuard = 10s;
+constexpr auto kPromptSettle = 500ms;
+constexpr auto kPromptWatch = 3s;
+
+double milliseconds(Clock::duration d) {
+  return std::chrono::duration<double, std::milli>(d).count();
+}
+
+// Captures until the window, where it was found, shows `want`; the moment the first such
+// capture returned.
+Clock::time_point shown_at(e2e::WaylandSession& session, const expected::Picture& want) {
+  const auto deadline = Clock::now() + kHangGuard;
+  for (;;) {
+    const std::optional<e2e::RgbImage> window = session.capture();
+    const auto now = Clock::now();
+    if (window && e2e::window_difference(want, *window).empty()) return now;
+    if (now >= deadline) throw bench::CannotMeasure("the window never showed what was awaited");
+  }
+}
+
+std::string ms(const bench::Summary& s) {
+  char text[96];
+  std::snprintf(text, sizeof text, "median %.1f ms, p95 %.1f ms (%zu)", s.median, s.p95, s.count);
+  return text;
+}
+
+bool parse(int argc, char** argv, int& starts, int& digits) {
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const std::string_view option = argv[i], value = argv[i + 1];
+    int* target = option == "--starts" ? &starts : option == "--digits" ? &digits : nullptr;
+    if (target == nullptr) return false;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), *target);
+    if (error != std::errc() || end != value.data() + value.size() || *target < 1) return false;
+  }
+  return argc % 2 == 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int starts = 10, digits = 40;
+  if (!parse(argc, argv, starts, digits)) {
+    std::cerr << "usage: wayland_figures [--starts N] [--digits N]\n";
+    return kCannotMeasure;
+  }
+  try {
+    std::vector<double> start_ms, echo_ms, capture_ms;
+    for (int i = 0; i < starts; ++i) {
+      e2e::WaylandSession session;
+      // The session looks for the window again while the compositor still places it.
+      if (!session.wait_for_window(kHangGuard) ||
+          !session.wait_until_window_matches(expected::count_prompt(), kHangGuard)) {
+        throw bench::CannotMeasure("no count prompt in the window");
+      }
+      start_ms.push_back(milliseconds(Clock::now() - session.program().started()));
+    }
+
+    e2e::WaylandSession session;
+    if (!session.wait_for_window(kHangGuard) ||
+        !session.wait_until_window_matches(expected::count_prompt(), kHangGuard)) {
+      throw bench::CannotMeasure("no count prompt in the window");
+    }
+    std::this_thread::sleep_for(kPromptSettle);
+    const bench::ProcessStats stats(session.program().pid());
+    const double before = stats.scheduler_seconds();
+    const auto watch_start = Clock::now();
+    std::this_thread::sleep_for(kPromptWatch);
+    const double cpu_percent = 100 * (stats.scheduler_seconds() - before) /
+                               std::chrono::duration<double>(Clock::now() - watch_start).count();
+
+    for (int i = 0; i < digits; ++i) {
+      const auto asked = Clock::now();
+      shown_at(session, expected::count_prompt());  // nothing changes: one capture
+      capture_ms.push_back(milliseconds(Clock::now() - asked));
+      const auto pressed = Clock::now();
+      session.key("5");
+      echo_ms.push_back(milliseconds(shown_at(session, expected::count_prompt("5")) - pressed));
+      session.key("BackSpace");
+      shown_at(session, expected::count_prompt());
+    }
+
+    char cpu[64];
+    std::snprintf(cpu, sizeof cpu, "%.2f %% of one core", cpu_percent);
+    const std::vector<bench::Figure> figures = {
+        {"start-up to the count prompt (sway)", ms(bench::summarise(start_ms)), "", std::nullopt},
+        {"key press to visible echo at the count prompt (sway)", ms(bench::summarise(echo_ms)), "",
+         std::nullopt},
+        {"one capture of the unchanged window (grim)", ms(bench::summarise(capture_ms)), "",
+         std::nullopt},
+        {"CPU at the count prompt (sway)", cpu, "", std::nullopt},
+    };
+    bench::print_table(std::cout, figures);
+    return 0;
+  } catch (const std::exception& e) {
+    std::cerr << "wayland_figures: cannot measure: " << e.what() << '\n';
+    return kCannotMeasure;
+  }
+}
