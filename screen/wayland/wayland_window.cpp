@@ -291,17 +291,22 @@ class Window final : public ToplevelEvents {
   // Paints the published pixels into a free buffer and commits it when they changed
   // since the last paint. False when nothing was committed.
   bool paint() {
-    if (!configured_) return false;
+    if (!configured_ || !gate_.due(screen_.pixels())) return false;
     ShmBuffer* buffer = buffers_.free_buffer();
     if (buffer == nullptr) {
       // Every buffer is on screen or on its way: paint once one comes back.
       gate_.force();
       return false;
     }
-    if (!gate_.due(screen_.pixels())) return false;
     convert_to_xrgb(screen_.pixels(), screen_.palette(), buffer->pixels(), ShmBuffer::kPitch);
     wl_surface_attach(surface_.get(), buffer->wayland_buffer(), 0, 0);
-    wl_surface_damage_buffer(surface_.get(), 0, 0, kWindowWidth, kWindowHeight);
+    // Buffer and surface coordinates are the same at scale 1; damage in buffer
+    // coordinates needs wl_surface version 4.
+    if (wl_surface_get_version(surface_.get()) >= WL_SURFACE_DAMAGE_BUFFER_SINCE_VERSION) {
+      wl_surface_damage_buffer(surface_.get(), 0, 0, kWindowWidth, kWindowHeight);
+    } else {
+      wl_surface_damage(surface_.get(), 0, 0, kWindowWidth, kWindowHeight);
+    }
     wl_surface_commit(surface_.get());
     buffer->mark_held();
     return true;
@@ -410,7 +415,7 @@ std::optional<int> run_in_wayland_window(const Program& program) {
             Globals& g = *static_cast<Globals*>(data);
             const std::string_view offered(interface);
             if (offered == wl_compositor_interface.name) {
-              // 4: damage in buffer coordinates.
+              // 4: damage in buffer coordinates, where it is offered.
               g.compositor.reset(
                   bind<wl_compositor>(registry, name, wl_compositor_interface, version, 4));
             } else if (offered == wl_shm_interface.name) {
