@@ -34,7 +34,7 @@ std::uint32_t modifier_code(std::string_view name) {
 
 }  // namespace
 
-VirtualKeyboard::VirtualKeyboard(const std::filesystem::path& socket)
+VirtualKeyboard::VirtualKeyboard(const std::filesystem::path& socket, const std::string& layout)
     : display_(wl_display_connect(socket.c_str())),
       context_(xkb_context_new(XKB_CONTEXT_NO_FLAGS)) {
   if (!display_) throw std::runtime_error("no compositor at " + socket.string());
@@ -61,9 +61,9 @@ VirtualKeyboard::VirtualKeyboard(const std::filesystem::path& socket)
     throw std::runtime_error("the compositor offers no seat or no virtual keyboard");
   keyboard_ = zwp_virtual_keyboard_manager_v1_create_virtual_keyboard(manager_, seat_);
 
-  const xkb_rule_names names = {"evdev", "pc105", "us", "", ""};
+  const xkb_rule_names names = {"evdev", "pc105", layout.c_str(), "", ""};
   keymap_.reset(xkb_keymap_new_from_names(context_.get(), &names, XKB_KEYMAP_COMPILE_NO_FLAGS));
-  if (!keymap_) throw std::runtime_error("no US keymap");
+  if (!keymap_) throw std::runtime_error("no keymap for layout " + layout);
   state_.reset(xkb_state_new(keymap_.get()));
   std::unique_ptr<char, decltype(&std::free)> text(
       xkb_keymap_get_as_string(keymap_.get(), XKB_KEYMAP_FORMAT_TEXT_V1), &std::free);
@@ -86,19 +86,25 @@ VirtualKeyboard::~VirtualKeyboard() {
 
 VirtualKeyboard::Stroke VirtualKeyboard::stroke_for_keysym(xkb_keysym_t sym,
                                                            std::vector<std::uint32_t> held) const {
-  // The first key of the US layout that gives `sym`, on its plain or its shifted level.
+  // The first key that gives `sym` as the keyboard stands (its locks: Num Lock decides
+  // the keypad), by itself or with Shift.
+  const std::unique_ptr<xkb_state, StateDeleter> shifted(xkb_state_new(keymap_.get()));
+  const xkb_mod_mask_t shift = 1u << xkb_keymap_mod_get_index(keymap_.get(), XKB_MOD_NAME_SHIFT);
+  const auto mods = [&](xkb_state_component c) {
+    return xkb_state_serialize_mods(state_.get(), c);
+  };
+  xkb_state_update_mask(shifted.get(), mods(XKB_STATE_MODS_DEPRESSED) | shift,
+                        mods(XKB_STATE_MODS_LATCHED), mods(XKB_STATE_MODS_LOCKED), 0, 0,
+                        xkb_state_serialize_layout(state_.get(), XKB_STATE_LAYOUT_EFFECTIVE));
   for (xkb_keycode_t key = xkb_keymap_min_keycode(keymap_.get());
        key <= xkb_keymap_max_keycode(keymap_.get()); ++key) {
-    for (xkb_level_index_t level = 0; level < 2; ++level) {
-      const xkb_keysym_t* syms = nullptr;
-      if (xkb_keymap_key_get_syms_by_level(keymap_.get(), key, 0, level, &syms) == 1 &&
-          syms[0] == sym) {
-        if (level == 1) held.push_back(KEY_LEFTSHIFT);
-        return Stroke{key - 8, std::move(held)};
-      }
+    if (xkb_state_key_get_one_sym(state_.get(), key) == sym) return Stroke{key - 8, held};
+    if (xkb_state_key_get_one_sym(shifted.get(), key) == sym) {
+      held.push_back(KEY_LEFTSHIFT);
+      return Stroke{key - 8, std::move(held)};
     }
   }
-  throw std::invalid_argument("no US key types keysym " + std::to_string(sym));
+  throw std::invalid_argument("no key types keysym " + std::to_string(sym));
 }
 
 VirtualKeyboard::Stroke VirtualKeyboard::stroke(std::string_view name) const {

@@ -20,13 +20,14 @@ namespace e2e {
 
 class VirtualKeyboard {
  public:
-  // Connects to the compositor at `socket` with a US keymap; throws when it cannot.
-  explicit VirtualKeyboard(const std::filesystem::path& socket);
+  // Connects to the compositor at `socket` with the keymap of `layout` ("us", "de"):
+  // the compositor hands it on to the window. Throws when it cannot.
+  VirtualKeyboard(const std::filesystem::path& socket, const std::string& layout);
   ~VirtualKeyboard();
   VirtualKeyboard(const VirtualKeyboard&) = delete;
   VirtualKeyboard& operator=(const VirtualKeyboard&) = delete;
 
-  // Characters as a US keyboard types them, Shift held where one needs it.
+  // Characters as the layout types them, Shift held where one needs it.
   void type(std::string_view text, int delay_ms);
   // Keys by keysym name, or combinations ("Return", "a", "A", "comma", "ctrl+a",
   // "alt+q"), `delay_ms` apart.

@@ -39,11 +39,12 @@ std::optional<RgbImage> read_ppm(const std::filesystem::path& file) {
 
 }  // namespace
 
-WaylandSession::WaylandSession() : sway_(std::make_unique<Sway>()) {
+WaylandSession::WaylandSession(const std::string& layout) : sway_(std::make_unique<Sway>()) {
   ProgramCommand command = native_program();
   command.environment = sway_->client_environment();
   program_ = std::make_unique<Program>(std::nullopt, command);
-  keyboard_ = std::make_unique<VirtualKeyboard>(sway_->runtime_dir() / sway_->wayland_display());
+  keyboard_ =
+      std::make_unique<VirtualKeyboard>(sway_->runtime_dir() / sway_->wayland_display(), layout);
   capture_file_ = std::filesystem::path(sway_->runtime_dir()).parent_path() / "window.ppm";
 }
 

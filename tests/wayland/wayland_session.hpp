@@ -27,7 +27,8 @@ struct ScreenRect {
 
 class WaylandSession final : public WindowDriver {
  public:
-  WaylandSession();
+  // `layout`: the keyboard layout of the compositor's keyboard ("us", "de").
+  explicit WaylandSession(const std::string& layout = "us");
   // Fails the test if the program's stderr holds a sanitizer report.
   ~WaylandSession() override;
   WaylandSession(const WaylandSession&) = delete;

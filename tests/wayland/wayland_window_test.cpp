@@ -36,6 +36,18 @@ TEST_F(WaylandWindow, CountEntryEchoesErasesAndDropsKeys) {
   check_count_entry_echoes_erases_and_drops_keys(session_);
 }
 
+// The compositor's keymap is the virtual keyboard's: a German one has the keypad's comma.
+class WaylandNumberKeys : public testing::TestWithParam<KeypadCase> {};
+
+TEST_P(WaylandNumberKeys, CtrlDigitsTypeNothingAndTheKeypadTypesAPoint) {
+  const KeypadCase& c = GetParam();
+  WaylandSession session(c.comma ? "de" : "us");
+  ASSERT_TRUE(session.wait_for_window(SwaySession::kWindowGuard));
+  check_ctrl_digits_and_the_keypad_point(session, c.keysym);
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, WaylandNumberKeys, testing::ValuesIn(kKeypadCases), keypad_name);
+
 class WaylandPattern : public WaylandTest<PatternCase> {};
 
 TEST_P(WaylandPattern, ShowsStripesAndBarThenEndsThroughTheEndPrompt) {
