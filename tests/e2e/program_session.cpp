@@ -13,11 +13,6 @@ namespace e2e {
 namespace {
 constexpr auto kToolGuard = 10s;
 
-bool has_sanitizer_report(const std::string& text) {
-  return text.find("Sanitizer") != std::string::npos ||
-         text.find("runtime error:") != std::string::npos;
-}
-
 // Every thread of `pid` is in the stopped state ("T" in its stat line, after the name).
 bool all_threads_stopped(pid_t pid) {
   std::error_code error;
@@ -80,10 +75,26 @@ ProgramSession::ProgramSession(const ProgramCommand& command)
     : x_(std::make_unique<XConnection>(xvfb_.display())),
       program_(std::make_unique<Program>(xvfb_.display(), command)) {}
 
+bool Program::reported_sanitizer_error() const {
+  const std::string text = stderr_text();
+  return text.find("Sanitizer") != std::string::npos ||
+         text.find("runtime error:") != std::string::npos;
+}
+
+testing::AssertionResult Program::wait_for_exit_code(int expected,
+                                                     std::chrono::milliseconds hang_guard) {
+  const std::optional<int> code = wait_for_exit(hang_guard);
+  if (!code) return testing::AssertionFailure() << "the program is still running";
+  if (*code != expected || reported_sanitizer_error()) {
+    return testing::AssertionFailure() << "the program exited with code " << *code << ", stderr:\n"
+                                       << stderr_text();
+  }
+  return testing::AssertionSuccess();
+}
+
 ProgramSession::~ProgramSession() {
-  const std::string err = program_->stderr_text();
-  if (has_sanitizer_report(err))
-    ADD_FAILURE() << "the program reported a sanitizer error:\n" << err;
+  if (program_->reported_sanitizer_error())
+    ADD_FAILURE() << "the program reported a sanitizer error:\n" << program_->stderr_text();
 }
 
 testing::AssertionResult ProgramSession::wait_for_window_named(
@@ -174,13 +185,7 @@ testing::AssertionResult ProgramSession::wait_until_window_matches(
 
 testing::AssertionResult ProgramSession::wait_for_exit_code(int expected,
                                                             std::chrono::milliseconds hang_guard) {
-  const std::optional<int> code = program_->wait_for_exit(hang_guard);
-  if (!code) return testing::AssertionFailure() << "the program is still running";
-  if (*code != expected || has_sanitizer_report(program_->stderr_text())) {
-    return testing::AssertionFailure() << "the program exited with code " << *code << ", stderr:\n"
-                                       << program_->stderr_text();
-  }
-  return testing::AssertionSuccess();
+  return program_->wait_for_exit_code(expected, hang_guard);
 }
 
 }  // namespace e2e

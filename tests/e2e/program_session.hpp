@@ -59,6 +59,12 @@ class Program {
   testing::AssertionResult suspend(std::chrono::milliseconds hang_guard = kHangGuard);
   void resume() { process_->signal(SIGCONT); }
   std::string stderr_text() const { return process_->captured_output(); }
+  // A sanitizer report on the program's stderr.
+  bool reported_sanitizer_error() const;
+  // The exit code is `expected` and stderr holds no sanitizer report (the program ends
+  // through _Exit, which skips the sanitizers' own exit-code checks); a failure once the
+  // program is still running after `hang_guard`.
+  testing::AssertionResult wait_for_exit_code(int expected, std::chrono::milliseconds hang_guard);
 
  private:
   std::unique_ptr<ChildProcess> process_;

@@ -11,11 +11,6 @@
 namespace e2e {
 namespace {
 
-bool has_sanitizer_report(const std::string& text) {
-  return text.find("Sanitizer") != std::string::npos ||
-         text.find("runtime error:") != std::string::npos;
-}
-
 // A binary PPM (P6, maxval 255) as grim writes it, as 0x00RRGGBB pixels.
 std::optional<RgbImage> read_ppm(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
@@ -49,9 +44,8 @@ WaylandSession::WaylandSession(const std::string& layout) : sway_(std::make_uniq
 }
 
 WaylandSession::~WaylandSession() {
-  const std::string err = program_->stderr_text();
-  if (has_sanitizer_report(err))
-    ADD_FAILURE() << "the program reported a sanitizer error:\n" << err;
+  if (program_->reported_sanitizer_error())
+    ADD_FAILURE() << "the program reported a sanitizer error:\n" << program_->stderr_text();
   // The program goes before its compositor, so it never sees it go.
   program_.reset();
   keyboard_.reset();
@@ -137,13 +131,7 @@ void WaylandSession::close_window() {
 
 testing::AssertionResult WaylandSession::wait_for_exit_code(int expected,
                                                             std::chrono::milliseconds hang_guard) {
-  const std::optional<int> code = program_->wait_for_exit(hang_guard);
-  if (!code) return testing::AssertionFailure() << "the program is still running";
-  if (*code != expected || has_sanitizer_report(program_->stderr_text())) {
-    return testing::AssertionFailure() << "the program exited with code " << *code << ", stderr:\n"
-                                       << program_->stderr_text();
-  }
-  return testing::AssertionSuccess();
+  return program_->wait_for_exit_code(expected, hang_guard);
 }
 
 }  // namespace e2e
