@@ -24,6 +24,8 @@ xvfb_pid=$!
 for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.1; done
 [[ -s $work/display ]] || { echo "Xvfb did not start:" >&2; cat "$work/xvfb.log" >&2; exit 1; }
 export DISPLAY=:$(head -n 1 "$work/display")
+# Run from a Wayland desktop, the program would open its window there instead.
+unset WAYLAND_DISPLAY
 
 "$program" 2>"$work/program.log" &
 program_pid=$!

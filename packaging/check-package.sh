@@ -71,6 +71,8 @@ xvfb_pid=$!
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || { cat "$work/xvfb.log" >&2; fail "Xvfb did not start"; }
 export DISPLAY=:$(head -n 1 "$work/display")
+# Run from a Wayland desktop, the program would open its window there instead.
+unset WAYLAND_DISPLAY
 window_started=$SECONDS
 colour_pattern 2>"$work/program.log" &
 program_pid=$!
