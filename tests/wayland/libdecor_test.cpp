@@ -131,14 +131,29 @@ class LibdecorWindow : public testing::Test {
     return std::nullopt;
   }
 
-  // Polls weston's output until `want` shows somewhere on it.
-  std::optional<Rect> wait_for_picture(const expected::Picture& want) {
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (std::chrono::steady_clock::now() < deadline) {
+  // Polls weston's output until `want` shows somewhere on it (at least one look).
+  std::optional<Rect> wait_for_picture(const expected::Picture& want,
+                                       std::chrono::milliseconds hang_guard = 10s) {
+    const auto deadline = std::chrono::steady_clock::now() + hang_guard;
+    for (;;) {
       if (const std::optional<RgbImage> shown = x_.capture(output_)) {
         if (std::optional<Rect> at = find_picture(*shown, want)) return at;
       }
+      if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
       std::this_thread::sleep_for(20ms);
+    }
+  }
+
+  // Types "7" at the count prompt until it shows. weston gives a new window the keyboard
+  // a moment after it shows it: a key typed before then reaches no window, and the
+  // prompt still shows nothing typed.
+  std::optional<Rect> type_until_echoed() {
+    xdotool({"windowfocus", "--sync", std::to_string(output_)});
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      xdotool({"type", "--delay", "12", "7"});
+      if (std::optional<Rect> echoed = wait_for_picture(expected::count_prompt("7"), 2s))
+        return echoed;
+      if (!wait_for_picture(expected::count_prompt(), 0ms)) break;  // something else shows
     }
     return std::nullopt;
   }
@@ -175,9 +190,7 @@ TEST_F(LibdecorWindow, HasATitleBarWhoseCloseButtonEndsTheProgram) {
   EXPECT_EQ(desktop_pixels, 0) << "no title bar above the window";
 
   // Keys reach it: weston's seat takes the X keyboard.
-  xdotool({"windowfocus", "--sync", std::to_string(output_)});
-  xdotool({"type", "--delay", "12", "7"});
-  const std::optional<Rect> echoed = wait_for_picture(expected::count_prompt("7"));
+  const std::optional<Rect> echoed = type_until_echoed();
   ASSERT_TRUE(echoed);
   EXPECT_EQ(echoed->x, content->x);
 
@@ -199,9 +212,7 @@ TEST_F(LibdecorWindow, WithoutLibdecorsPluginTheWindowStillShows) {
   ASSERT_TRUE(wait_for_picture(expected::count_prompt()))
       << "the count prompt never showed; the program's stderr:\n"
       << program_->stderr_text();
-  xdotool({"windowfocus", "--sync", std::to_string(output_)});
-  xdotool({"type", "--delay", "12", "7"});
-  EXPECT_TRUE(wait_for_picture(expected::count_prompt("7")));
+  EXPECT_TRUE(type_until_echoed());
   EXPECT_TRUE(program_->running());
 }
 

@@ -35,11 +35,14 @@ std::optional<RgbImage> read_ppm(const std::filesystem::path& file) {
 }  // namespace
 
 WaylandSession::WaylandSession(const std::string& layout) : sway_(std::make_unique<Sway>()) {
+  // The keyboard first, as a user's is there before the program starts: a seat without
+  // one offers the program no keyboard, and keys typed before the program has taken the
+  // one that comes later reach nothing.
+  keyboard_ =
+      std::make_unique<VirtualKeyboard>(sway_->runtime_dir() / sway_->wayland_display(), layout);
   ProgramCommand command = native_program();
   command.environment = sway_->client_environment();
   program_ = std::make_unique<Program>(std::nullopt, command);
-  keyboard_ =
-      std::make_unique<VirtualKeyboard>(sway_->runtime_dir() / sway_->wayland_display(), layout);
   capture_file_ = std::filesystem::path(sway_->runtime_dir()).parent_path() / "window.ppm";
 }
 
