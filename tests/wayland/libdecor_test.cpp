@@ -77,6 +77,16 @@ class Weston {
   std::unique_ptr<ChildProcess> server_;
 };
 
+// For a look at a failure: the output as it was, in the test's working directory.
+void save_ppm(const RgbImage& image) {
+  std::ofstream out("weston-output.ppm", std::ios::binary);
+  out << "P6\n" << image.width << ' ' << image.height << "\n255\n";
+  for (const std::uint32_t pixel : image.pixels) {
+    out.put(static_cast<char>(pixel >> 16)).put(static_cast<char>(pixel >> 8));
+    out.put(static_cast<char>(pixel));
+  }
+}
+
 // Where in `output` the 640 x 480 picture `want` shows, if it does.
 std::optional<Rect> find_picture(const RgbImage& output, const expected::Picture& want) {
   constexpr int kW = 640, kH = 480, kRow = 5;  // a row through the prompt's letters
@@ -99,16 +109,21 @@ std::optional<Rect> find_picture(const RgbImage& output, const expected::Picture
 
 class LibdecorWindow : public testing::Test {
  protected:
-  // The program on weston, and weston's output window on the X display.
+  // weston's output window on the X display, given the X keyboard, and then the program
+  // on weston. The focus is set before the program's window exists: weston may answer
+  // a change of X focus with a keyboard leave and no enter. The X pointer stays off
+  // weston's output, where weston would draw its cursor over the window.
   void start(std::vector<std::string> extra_environment = {}) {
+    const std::optional<::Window> found = wait_for_output();
+    ASSERT_TRUE(found) << "weston shows no output window";
+    output_ = *found;
+    xdotool({"windowfocus", "--sync", std::to_string(output_)});
+    xdotool({"mousemove", std::to_string(kOutputWidth + 50), std::to_string(kOutputHeight + 30)});
     ProgramCommand command = native_program();
     command.environment = weston_.client_environment();
     command.environment.insert(command.environment.end(), extra_environment.begin(),
                                extra_environment.end());
     program_ = std::make_unique<Program>(std::nullopt, command);  // no X display: Wayland only
-    const std::optional<::Window> found = wait_for_output();
-    ASSERT_TRUE(found) << "weston shows no output window";
-    output_ = *found;
   }
 
   // weston's output: the one window on the display (named only by _NET_WM_NAME).
@@ -148,12 +163,14 @@ class LibdecorWindow : public testing::Test {
   // a moment after it shows it: a key typed before then reaches no window, and the
   // prompt still shows nothing typed.
   std::optional<Rect> type_until_echoed() {
-    xdotool({"windowfocus", "--sync", std::to_string(output_)});
     for (int attempt = 0; attempt < 5; ++attempt) {
       xdotool({"type", "--delay", "12", "7"});
       if (std::optional<Rect> echoed = wait_for_picture(expected::count_prompt("7"), 2s))
         return echoed;
-      if (!wait_for_picture(expected::count_prompt(), 0ms)) break;  // something else shows
+      if (!wait_for_picture(expected::count_prompt(), 0ms)) {  // something else shows
+        if (const std::optional<RgbImage> shown = x_.capture(output_)) save_ppm(*shown);
+        break;
+      }
     }
     return std::nullopt;
   }
@@ -179,24 +196,31 @@ TEST_F(LibdecorWindow, HasATitleBarWhoseCloseButtonEndsTheProgram) {
   ASSERT_TRUE(content) << "the count prompt never showed; the program's stderr:\n"
                        << program_->stderr_text();
   // libdecor's title bar: 24 pixels above the content, none of them the desktop (but
-  // for its rounded corners).
-  const std::optional<RgbImage> shown = x_.capture(output_);
-  ASSERT_TRUE(shown);
-  int desktop_pixels = 0;
-  for (int y = content->y - 24; y < content->y; ++y) {
-    for (int x = content->x + 8; x < content->x + content->width - 8; ++x)
-      desktop_pixels += shown->at(x, y) == kDesktop ? 1 : 0;
+  // for its rounded corners). It is a surface of its own, which may show a frame later.
+  const auto title_bar_shown = [&] {
+    const std::optional<RgbImage> shown = x_.capture(output_);
+    if (!shown || content->y < 24) return false;
+    for (int y = content->y - 24; y < content->y; ++y) {
+      for (int x = content->x + 8; x < content->x + content->width - 8; ++x) {
+        if (shown->at(x, y) == kDesktop) return false;
+      }
+    }
+    return true;
+  };
+  bool title_bar = false;
+  for (const auto deadline = std::chrono::steady_clock::now() + 5s;
+       !title_bar && std::chrono::steady_clock::now() < deadline;) {
+    title_bar = title_bar_shown();
   }
-  EXPECT_EQ(desktop_pixels, 0) << "no title bar above the window";
+  EXPECT_TRUE(title_bar) << "no title bar above the window";
 
   // Keys reach it: weston's seat takes the X keyboard.
   const std::optional<Rect> echoed = type_until_echoed();
   ASSERT_TRUE(echoed);
   EXPECT_EQ(echoed->x, content->x);
 
-  // weston follows the X pointer by its motion: the pointer leaves its output and comes
-  // back onto the close button, the last one on the right of the title bar.
-  xdotool({"mousemove", std::to_string(kOutputWidth + 50), std::to_string(kOutputHeight + 30)});
+  // weston follows the X pointer by its motion: the pointer, off its output, comes onto
+  // the close button, the last one on the right of the title bar.
   xdotool({"mousemove", std::to_string(content->x + content->width - 17),
            std::to_string(content->y - 12)});
   xdotool({"click", "1"});
