@@ -30,6 +30,9 @@ class ScreenHost {
   virtual ~ScreenHost() = default;
   // The program waits for a key: return once the queue holds one.
   virtual void await_key(const KeyQueue& keys) = 0;
+  // After every poll_key: a host sharing its thread with the program lets its own
+  // events run here.
+  virtual void polled() {}
   // The screen changed in answer to a key: show it now rather than at the next refresh.
   virtual void show_now() {}
   // Ends the process; never returns.

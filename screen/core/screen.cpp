@@ -52,7 +52,12 @@ std::string Screen::poll_key() {
   if (took_key_last_poll_) host_.show_now();
   const std::optional<Key> key = keys_.pop();
   took_key_last_poll_ = key.has_value();
-  if (watch_ != nullptr) watch_->polled();
+  // The headless host is both host and watch: one call, not two.
+  if (watch_ != nullptr) {
+    watch_->polled();
+  } else {
+    host_.polled();
+  }
   return key ? key->text() : std::string();
 }
 

@@ -1,28 +1,33 @@
-// The web page backend. The page's main thread owns the canvas and the keyboard
-// events; it may never block, so it only pushes keys (lock-free) and reads the
-// published pixels once an animation frame, painting only when some were published.
-// The program thread blocks freely: its key waits are atomic waits in a worker.
+// The web page backend. The program runs on the page's own thread, so the page needs
+// no threads and no shared memory and runs on any host and from disk. The program is
+// unwound (Asyncify) wherever it waits: for a key, and at every poll, where it gives
+// the page its turn (page_library.js decides when it goes on). Between its steps the
+// page takes keys into the queue and paints the published pixels once an animation
+// frame, only when some were published.
 #include "web/page.hpp"
 
+#include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
-#include <pthread.h>
 
 #include <array>
-#include <atomic>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <optional>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "core/palette_convert.hpp"
 #include "web/web_keys.hpp"
 
-// The page's side, in page_library.js.
+// The page's side, in page_library.js. The first three unwind the program and return
+// when the page lets it go on.
 extern "C" {
-void colour_pattern_put_pixels(const std::uint32_t* rgba);
-void colour_pattern_show_ended(int exit_code);
+void colour_pattern_wait_for_key();
+void colour_pattern_pace();
+void colour_pattern_end(int exit_code);
+void colour_pattern_key_queued();
+void colour_pattern_page_started(void* page, const std::uint32_t* rgba);
 }
 
 namespace screen {
@@ -43,71 +48,81 @@ constexpr std::array<std::uint32_t, 16> canvas_palette(const std::array<std::uin
 
 constexpr std::array<std::uint32_t, 16> kCanvasPalette = canvas_palette(kDefaultPalette);
 
-// The runtime's host, called on the program thread.
+// The runtime's host. Every wait hands the thread back to the page.
 class PageHost final : public ScreenHost {
  public:
-  void await_key(const KeyQueue& keys) override { keys.wait_for_key(); }
-  // Nothing to wake: the page looks for new pixels at every animation frame anyway,
+  explicit PageHost(std::function<void()> on_end) : on_end_(std::move(on_end)) {}
+
+  void await_key(const KeyQueue& keys) override {
+    while (keys.empty()) colour_pattern_wait_for_key();
+  }
+  // The program polls between the frames it draws: the page's events and paint run here.
+  void polled() override { colour_pattern_pace(); }
+  // Nothing to wake: the page paints new pixels at the next animation frame anyway,
   // which is the earliest a change can be seen.
   void show_now() override {}
 
   [[noreturn]] void end_process(int exit_code) override {
-    exit_code_.store(exit_code, std::memory_order_relaxed);
-    ended_.store(true, std::memory_order_release);
-    // The program thread ends here; the page stays as it is, saying so.
-    pthread_exit(nullptr);
+    on_end_();
+    colour_pattern_end(exit_code);  // the program stays unwound for good
+    std::abort();
   }
 
-  // Main thread.
-  bool ended() const { return ended_.load(std::memory_order_acquire); }
-  int exit_code() const { return exit_code_.load(std::memory_order_relaxed); }
-
  private:
-  std::atomic<bool> ended_{false};
-  std::atomic<int> exit_code_{0};
+  std::function<void()> on_end_;
 };
 
-// Everything the page's event loop works with. Owned by the animation-frame loop
-// from the start until the program has ended.
+// Everything the page's events work with; lives as long as the page.
 class Page {
  public:
-  explicit Page(std::function<void(Screen&)> program) : program_(std::move(program)) {}
-
   void start() {
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, true, &Page::on_key_down);
     emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, true, &Page::on_key_up);
     emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, true, &Page::on_blur);
-    paint();  // the black screen, before the program's first pixel
-    // Never joined: the thread ends in end_process, and the main thread may not wait.
-    std::thread([this] {
-      program_(screen_);
-      host_.end_process(0);
-    }).detach();
+    convert();  // the black screen, before the program's first pixel
+    // Keys typed while the page loaded are replayed from here, into the queue.
+    colour_pattern_page_started(this, rgba_.data());
   }
 
-  // One animation frame; false once the program has ended and the page is still.
-  bool frame() {
-    if (host_.ended()) {
-      stop_listening();
-      colour_pattern_show_ended(host_.exit_code());
-      return false;
-    }
-    // Read before converting: a change made during the conversion shows next frame.
+  Screen& screen() { return screen_; }
+  [[noreturn]] void program_returned() { host_.end_process(0); }
+
+  // At an animation frame: the pixels to put onto the canvas, or null when none
+  // were published since the last.
+  const std::uint32_t* frame() {
+    // Read before converting: a change made after it shows next frame.
     const std::uint32_t changes = screen_.pixels().changes();
-    if (changes != shown_changes_) {
-      shown_changes_ = changes;
-      paint();
+    if (changes == shown_changes_) return nullptr;
+    shown_changes_ = changes;
+    convert();
+    return rgba_.data();
+  }
+
+  // What a soft keyboard typed, which came without a key: a character, or the line
+  // break and deletion it sends for Enter and Backspace.
+  void typed(char32_t c) {
+    if (ended_) return;
+    std::optional<Key> key;
+    if (c == U'\n') {
+      key = Key::character(kEnter);
+    } else if (c == U'\b') {
+      key = Key::character(kBackspace);
+    } else if (c >= U' ' && c <= U'~') {
+      key = Key::character(static_cast<char>(c));
     }
-    return true;
+    if (key) queue(*key);
   }
 
  private:
-  void paint() {
-    convert_to_xrgb(screen_.pixels(), kCanvasPalette, rgba_.data(), kWidth);
-    colour_pattern_put_pixels(rgba_.data());
+  void convert() { convert_to_xrgb(screen_.pixels(), kCanvasPalette, rgba_.data(), kWidth); }
+
+  void queue(Key key) {
+    screen_.keys().push(key);  // a key typed into a full queue is lost
+    colour_pattern_key_queued();
   }
 
   void stop_listening() {
+    ended_ = true;
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, true, nullptr);
     emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, true, nullptr);
     emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, true, nullptr);
@@ -116,14 +131,13 @@ class Page {
   // True takes the key from the page (no Tab focus move, no Backspace navigation).
   static EM_BOOL on_key_down(int, const EmscriptenKeyboardEvent* event, void* user) {
     auto& page = *static_cast<Page*>(user);
-    if (page.host_.ended()) return EM_FALSE;
     const std::optional<Key> key = page.keyboard_.key_down({.key = event->key,
                                                             .code = event->code,
                                                             .ctrl = event->ctrlKey != 0,
                                                             .alt = event->altKey != 0,
                                                             .meta = event->metaKey != 0});
     if (!key) return EM_FALSE;
-    page.screen_.keys().push(*key);  // a key typed into a full queue is lost
+    page.queue(*key);
     return EM_TRUE;
   }
 
@@ -137,27 +151,35 @@ class Page {
     return EM_FALSE;
   }
 
-  std::function<void(Screen&)> program_;
-  PageHost host_;
+  bool ended_ = false;
+  PageHost host_{[this] { stop_listening(); }};
   Screen screen_{host_};
   PageKeyboard keyboard_;
   std::vector<std::uint32_t> rgba_ = std::vector<std::uint32_t>(kPixelCount);
   std::uint32_t shown_changes_ = 0;
 };
 
-EM_BOOL on_animation_frame(double, void* user) {
-  if (static_cast<Page*>(user)->frame()) return EM_TRUE;
-  // The loop owned the page; the program thread is gone and no callback is left.
-  std::unique_ptr<Page>(static_cast<Page*>(user)).reset();
-  return EM_FALSE;
-}
-
 }  // namespace
 
-void run_in_page(std::function<void(Screen&)> program) {
-  auto page = std::make_unique<Page>(std::move(program));
-  page->start();
-  emscripten_request_animation_frame_loop(&on_animation_frame, page.release());
+void run_in_page(const std::function<void(Screen&)>& program) {
+  // The page outlives main, which returns once the program first waits; the page's
+  // callbacks hold it from here on.
+  Page& page = *std::make_unique<Page>().release();
+  page.start();
+  program(page.screen());
+  page.program_returned();
 }
 
 }  // namespace screen
+
+// Called by page_library.js while the program is unwound.
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE const std::uint32_t* colour_pattern_frame(void* page) {
+  return static_cast<screen::Page*>(page)->frame();
+}
+
+EMSCRIPTEN_KEEPALIVE void colour_pattern_typed(void* page, int code_point) {
+  static_cast<screen::Page*>(page)->typed(static_cast<char32_t>(code_point));
+}
+}
