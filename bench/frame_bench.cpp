@@ -111,7 +111,7 @@ void draw_frame_steady(benchmark::State& state, float count, Checks& checks,
   const ColourTable table = auto_table(0);
   colour_pattern::draw_frame(screen, table, count);
   if (!checks.pass(state, name, [&] {
-        return expected::difference(expected::frame(table, count), screen.pixels());
+        return expected::difference(expected::frame(table, count), headless->pixels());
       })) {
     return;
   }
@@ -134,7 +134,7 @@ void draw_frame_changing(benchmark::State& state, float count, Checks& checks,
         for (const ColourTable& table : {tables[1], tables[0], tables[1]}) {
           colour_pattern::draw_frame(screen, table, count);
           if (wrong.empty())
-            wrong = expected::difference(expected::frame(table, count), screen.pixels());
+            wrong = expected::difference(expected::frame(table, count), headless->pixels());
         }
         return wrong;
       })) {
@@ -156,7 +156,7 @@ void draw_frame_plot_by_plot(benchmark::State& state, float count, Checks& check
   const ColourTable table = auto_table(0);
   if (!checks.pass(state, name, [&] {
         reference::draw_frame_plot_by_plot(screen, table, count);
-        return expected::difference(expected::frame(table, count), screen.pixels());
+        return expected::difference(expected::frame(table, count), headless->pixels());
       })) {
     return;
   }
@@ -176,14 +176,15 @@ void convert_to_xrgb(benchmark::State& state, Checks& checks) {
   screen.print_text(kText, true);
   std::vector<std::uint32_t> out(screen::kPixelCount);
   if (!checks.pass(state, "convert_to_xrgb", [&] {
-        screen::convert_to_xrgb(screen.pixels(), screen.palette(), out.data(), screen::kWidth);
+        screen::convert_to_xrgb(headless->pixels(), headless->palette(), out.data(),
+                                screen::kWidth);
         return expected::difference(expected::auto_frame(7.0f).text(1, 1, kText),
                                     expected::XrgbView{screen::kWidth, screen::kHeight, out});
       })) {
     return;
   }
   for (auto _ : state) {
-    screen::convert_to_xrgb(screen.pixels(), screen.palette(), out.data(), screen::kWidth);
+    screen::convert_to_xrgb(headless->pixels(), headless->palette(), out.data(), screen::kWidth);
     benchmark::DoNotOptimize(out.data());
     benchmark::ClobberMemory();
   }

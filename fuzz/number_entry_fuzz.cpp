@@ -216,14 +216,14 @@ class Session {
     // One row end: a block at column 1 after printed cells means the row above is
     // already ended.
     const bool row_already_ended = block_.column == 1 && (!text_.empty() || prompt_length_ > 0);
-    const TextPosition cursor = s.cursor();
+    const TextPosition cursor = headless_.cursor();
     require(cursor.column == 1);
     require(cursor.row ==
             (row_already_ended ? block_.row : std::min(block_.row + 1, screen::kScrollRows)));
     // The block is gone from its blank cell, which a row end below row 29 moved up.
     TextPosition old_block = block_;
     if (!row_already_ended && block_.row == screen::kScrollRows) --old_block.row;
-    require(cell_is(s.pixels(), old_block, 0));
+    require(cell_is(headless_.pixels(), old_block, 0));
   }
 
   // The program waits for a key: check what the last one did, then type the next.
@@ -274,7 +274,7 @@ class Session {
   // last character before that, and nothing after the block on its row. What scrolled
   // off the top has no cell left: the block then stops at row 1, column 1.
   void check_echo(const screen::Framebuffer& fb) {
-    block_ = headless_.screen().cursor();
+    block_ = headless_.cursor();
     require(block_.row >= 1 && block_.row <= screen::kScrollRows);
     require(block_.column >= 1 && block_.column <= screen::kTextColumns);
     require(cell_is(fb, block_, 15));

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/palette.hpp"
 #include "headless/headless.hpp"
 #include "main_cycle.hpp"
 

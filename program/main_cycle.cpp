@@ -6,10 +6,15 @@
 
 namespace colour_pattern {
 
+namespace {
+
+// What the cycle does with the key just taken: false when it must end.
 bool handle_key(screen::Screen& screen, ProgramState& state) {
   if (state.key == "w" || state.key == "W") enter_colours(screen, state);
   return !(state.key == "q" || state.key == "Q");
 }
+
+}  // namespace
 
 void run_program(screen::Screen& screen) {
   ProgramState state;

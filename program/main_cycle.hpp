@@ -9,7 +9,4 @@ namespace colour_pattern {
 // key polls until "q" or "Q"; ends the process through the end prompt.
 [[noreturn]] void run_program(screen::Screen& screen);
 
-// What the cycle does with the key just taken: false when it must end.
-bool handle_key(screen::Screen& screen, ProgramState& state);
-
 }  // namespace colour_pattern

@@ -2,57 +2,22 @@
 // The screen runtime as the colour-pattern program sees it: a 640 x 480 screen of
 // 16 palette colours with a text cursor, number entry, a key queue and an end prompt.
 //
-// All operations are called from the program's thread. A ScreenHost (the SDL window
-// or the headless test host) shows the pixels and fills the key queue.
+// All operations are called from the program's thread. The program is handed its
+// Screen by a host (host.hpp), which shows the pixels and fills the key queue.
 #include <cmath>
 #include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
 
-#include "core/framebuffer.hpp"
-#include "core/key_queue.hpp"
-#include "core/text_console.hpp"
+#include "core/screen_state.hpp"
 
 namespace screen {
 
 inline constexpr int kVgaMode = 12;  // 640 x 480, 16 colours
 
-// 0xRRGGBB of each palette index in the standard default palette.
-inline constexpr std::array<std::uint32_t, 16> kDefaultPalette = {
-    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
-
-// What the runtime needs from whatever shows the screen and delivers the keys.
-// Called on the program's thread, never per pixel.
-class ScreenHost {
- public:
-  virtual ~ScreenHost() = default;
-  // The program waits for a key: return once the queue holds one.
-  virtual void await_key(const KeyQueue& keys) = 0;
-  // After every poll_key: a host sharing its thread with the program lets its own
-  // events run here.
-  virtual void polled() {}
-  // The screen changed in answer to a key: show it now rather than at the next refresh.
-  virtual void show_now() {}
-  // Ends the process; never returns.
-  [[noreturn]] virtual void end_process(int exit_code) = 0;
-};
-
-class HeadlessScreen;
-
-// Test seam: what the headless host watches besides the host contract. Only the
-// headless host can attach one; a real host never sees these calls.
-class ScreenWatch {
- public:
-  virtual ~ScreenWatch() = default;
-  virtual void polled() = 0;    // after every poll_key
-  virtual void clearing() = 0;  // just before clear_screen wipes the screen
-};
-
 class Screen {
  public:
-  explicit Screen(ScreenHost& host) : host_(host) {}
   Screen(const Screen&) = delete;
   Screen& operator=(const Screen&) = delete;
 
@@ -76,26 +41,16 @@ class Screen {
   // Fast path for whole rows of already rounded colours: pixels x0.. of row y, which
   // must lie on screen. Same result as plotting them one by one, left to right.
   void plot_row(int y, int x0, std::span<const PaletteIndex> colours) {
-    pixels_.write_row(y, x0, colours);
+    state_.pixels.write_row(y, x0, colours);
   }
 
-  // For hosts.
-  const Framebuffer& pixels() const { return pixels_; }
-  KeyQueue& keys() { return keys_; }
-  TextPosition cursor() const { return console_.cursor(); }
-  const std::array<std::uint32_t, 16>& palette() const { return kDefaultPalette; }
-
  private:
-  friend class HeadlessScreen;  // attaches the watch, places the cursor
+  friend class HostScreen;  // makes the one Screen of a host and is the host's side of it
+  explicit Screen(ScreenHost& host) : state_(host) {}
 
   Key wait_key();
 
-  ScreenHost& host_;
-  ScreenWatch* watch_ = nullptr;
-  Framebuffer pixels_;
-  TextConsole console_{pixels_};
-  KeyQueue keys_;
-  bool took_key_last_poll_ = false;
+  ScreenState state_;
 };
 
 // The decimal text of a number as the screen prints it: " 1", " 640", "-2.5", " 1.5E+07".

@@ -28,9 +28,9 @@ TEST_F(Drawing, ScreenModeBlackensEveryPixelAndHomesTheCursor) {
   s().print_text("abc", true);
   s().set_screen_mode(screen::kVgaMode);
   EXPECT_EQ(count_of(0), screen::kPixelCount);
-  EXPECT_EQ(s().cursor(), (screen::TextPosition{1, 1}));
-  EXPECT_EQ(s().palette()[6], 0xAA5500u);
-  EXPECT_EQ(s().palette()[15], 0xFFFFFFu);
+  EXPECT_EQ(headless.cursor(), (screen::TextPosition{1, 1}));
+  EXPECT_EQ(headless.palette()[6], 0xAA5500u);
+  EXPECT_EQ(headless.palette()[15], 0xFFFFFFu);
 }
 
 struct PlotCase {

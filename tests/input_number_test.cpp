@@ -85,7 +85,7 @@ TEST_F(InputNumber, KeysTypedAheadAreTakenInOrderUpToEnter) {
   EXPECT_EQ(value, -2.5f);
   EXPECT_EQ(row_text(fb(), 1), "? -2.5");
   EXPECT_TRUE(is_blank(fb(), {1, 7}));  // the block is gone
-  EXPECT_EQ(s().cursor(), (TextPosition{2, 1}));
+  EXPECT_EQ(headless.cursor(), (TextPosition{2, 1}));
   EXPECT_EQ(s().poll_key(), "w");  // the key after Enter stays queued
 }
 
@@ -141,7 +141,7 @@ TEST_F(InputNumber, EchoesAcceptedKeysUnderTheBlockAndDropsTheRestWithoutAPixelC
   EXPECT_EQ(value, 1.5e-3f);
   EXPECT_EQ(row_text(fb(), 1), "? 1.5E-03");
   EXPECT_TRUE(is_blank(fb(), {1, 10}));
-  EXPECT_EQ(s().cursor(), (TextPosition{2, 1}));
+  EXPECT_EQ(headless.cursor(), (TextPosition{2, 1}));
 }
 
 TEST_F(InputNumber, BackspaceRemovesTheLastCharacterAndTheBlockStepsBack) {
@@ -190,7 +190,7 @@ TEST_F(InputNumber, EnterAloneStoresZeroAfterClearingTheTargetFirst) {
   EXPECT_EQ(value, 0.0f);
   EXPECT_FALSE(std::signbit(value));
   EXPECT_EQ(changes_since(before), "");
-  EXPECT_EQ(s().cursor(), (TextPosition{2, 1}));
+  EXPECT_EQ(headless.cursor(), (TextPosition{2, 1}));
 }
 
 struct WrapCase {
@@ -229,7 +229,7 @@ TEST_F(InputNumber, BackspaceGoesBackAcrossAWrappedRow) {
       }
     });
     EXPECT_EQ(value, 19.0f);
-    EXPECT_EQ(s().cursor(), (TextPosition{bottom, 1}));
+    EXPECT_EQ(headless.cursor(), (TextPosition{bottom, 1}));
     EXPECT_EQ(row_text(fb(), top).substr(77), "19");
   }
 }
@@ -269,8 +269,8 @@ TEST_F(InputNumber, EnterMovesToColumn1OfTheNextRowScrollingBelowRow29) {
     std::vector<Key> keys = keys_of(c.typed);
     keys.push_back(kEnterKey);
     enter(keys);
-    EXPECT_EQ(s().cursor().row, c.after.row);
-    EXPECT_EQ(s().cursor().column, c.after.column);
+    EXPECT_EQ(headless.cursor().row, c.after.row);
+    EXPECT_EQ(headless.cursor().column, c.after.column);
     if (!shown.empty()) {
       const int column = c.start.column > screen::kTextColumns ? 1 : c.start.column;
       EXPECT_TRUE(cell_shows(fb(), {c.first_row, column}, static_cast<unsigned char>(shown[0])));
@@ -370,7 +370,7 @@ TEST_F(InputNumber, LongEntriesWrapAndBackspaceFollowsThemBackAcrossTheWraps) {
       }
     });
     EXPECT_EQ(value, c.value);
-    EXPECT_EQ(s().cursor(), c.after);
+    EXPECT_EQ(headless.cursor(), c.after);
     for (int row = 1; row <= screen::kTextRows; ++row) {
       EXPECT_EQ(row_text(fb(), row).find(screen_reading::kBlock), std::string::npos)
           << "the block is left on row " << row;
@@ -387,7 +387,7 @@ TEST_F(InputNumber, EnterOnRow29ScrollsTheEntryUp) {
   EXPECT_EQ(row_text(fb(), 28), "? 5");
   EXPECT_EQ(row_text(fb(), 29), "");
   EXPECT_EQ(row_text(fb(), 1), "");  // "first" scrolled away
-  EXPECT_EQ(s().cursor(), (TextPosition{29, 1}));
+  EXPECT_EQ(headless.cursor(), (TextPosition{29, 1}));
 }
 
 TEST_F(InputNumber, StoresTheValueOfTheTypedForms) {

@@ -31,7 +31,7 @@ TEST(CountPrompt, AsksOnRowOneAndClampsTheAnswerToOneTo640) {
     EXPECT_EQ(state.colour_count, count) << "typed " << typed;
     const std::string row = "How Many Colors = ? " + std::string(typed);
     EXPECT_EQ(row_text(headless.pixels(), 1), row.substr(0, row.find_last_not_of(' ') + 1));
-    EXPECT_EQ(headless.screen().cursor(), (screen::TextPosition{2, 1}));
+    EXPECT_EQ(headless.cursor(), (screen::TextPosition{2, 1}));
   }
 }
 
@@ -75,7 +75,7 @@ TEST(MainCycle, TakesOneKeyPerFrameInTheOrderTyped) {
   std::vector<std::string> seen_at_poll;
   cycle.headless.on_poll = [&](HeadlessScreen& h, int polls) {
     if (polls == 1) h.type("abq");  // three keys during one frame
-    seen_at_poll.push_back(std::to_string(h.screen().keys().size()));
+    seen_at_poll.push_back(std::to_string(h.queued_keys()));
   };
   int prompts = 0;
   cycle.headless.on_wait = [&](HeadlessScreen& h) {
@@ -135,7 +135,7 @@ TEST(MainCycle, EveryOtherKeyCostsOneFrameAndChangesNothing) {
   const auto result = cycle.run(20);
   EXPECT_FALSE(result.exit_code.has_value());
   EXPECT_EQ(result.polls, 20);
-  EXPECT_TRUE(cycle.headless.screen().keys().empty());
+  EXPECT_TRUE(cycle.headless.queued_keys() == 0);
 }
 
 }  // namespace

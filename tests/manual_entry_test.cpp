@@ -32,7 +32,7 @@ struct Entry {
     headless.on_wait = [this](HeadlessScreen& h) {
       if (answers.empty()) return;  // the run stops: a prompt nobody answers
       ++prompts;
-      prompt_cursors.push_back(h.screen().cursor());
+      prompt_cursors.push_back(h.cursor());
       h.type(answers.front() + "\r");
       answers.pop_front();
     };
@@ -76,7 +76,7 @@ TEST(ManualEntry, TheFirstValueOutsideZeroToFifteenSwitchesToCopying) {
     EXPECT_EQ(entry.state.colour_table[0], 0.0f);
     EXPECT_TRUE(
         screen_reading::rows_are(entry.headless.pixels(), 0, 479, 0));  // cleared at the end
-    EXPECT_EQ(entry.headless.screen().cursor(), (screen::TextPosition{1, 1}));
+    EXPECT_EQ(entry.headless.cursor(), (screen::TextPosition{1, 1}));
   }
 }
 
@@ -93,7 +93,7 @@ TEST(ManualEntry, TypingStartsAfterLabelsOfGrowingWidth) {
   Entry entry(typed);
   std::vector<std::string> labels;
   entry.headless.on_wait = [&, answer = entry.headless.on_wait](HeadlessScreen& h) {
-    const int row = h.screen().cursor().row;
+    const int row = h.cursor().row;
     labels.push_back(row_text(h.pixels(), row));
     answer(h);
   };
@@ -115,7 +115,7 @@ TEST(ManualEntry, ManyEntriesScrollWithinRowsOneTo29AndLeaveRow30Black) {
   typed.resize(41, "1");
   Entry entry(typed);
   entry.headless.on_wait = [&, answer = entry.headless.on_wait](HeadlessScreen& h) {
-    EXPECT_LE(h.screen().cursor().row, 29);
+    EXPECT_LE(h.cursor().row, 29);
     EXPECT_TRUE(screen_reading::rows_are(h.pixels(), 464, 479, 0));
     answer(h);
   };
@@ -125,7 +125,7 @@ TEST(ManualEntry, ManyEntriesScrollWithinRowsOneTo29AndLeaveRow30Black) {
     EXPECT_EQ(row_text(h.pixels(), 1), "Color 13    ? 1");
     EXPECT_EQ(row_text(h.pixels(), 28), "Color 40    ? 1");
     EXPECT_EQ(row_text(h.pixels(), 29), "");
-    EXPECT_EQ(h.screen().cursor().row, 29);
+    EXPECT_EQ(h.cursor().row, 29);
   };
   entry.run();
   EXPECT_EQ(entry.prompts, 41);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/framebuffer.hpp"
+#include "core/palette.hpp"
 #include "screen.hpp"
 
 namespace {

@@ -36,27 +36,27 @@ TEST_F(Text, GlyphPixelsComeFromTheFontInWhiteOnBlack) {
     }
   }
   EXPECT_EQ(headless.pixel(24, 0), 4);  // the next cell is untouched
-  EXPECT_EQ(s().cursor(), (TextPosition{1, 4}));
+  EXPECT_EQ(headless.cursor(), (TextPosition{1, 4}));
 }
 
 TEST_F(Text, ARowThatFillsContinuesOnTheNext) {
   s().print_text(std::string(80, 'a'), false);
-  EXPECT_EQ(s().cursor(), (TextPosition{1, 81}));  // full, but not yet wrapped
+  EXPECT_EQ(headless.cursor(), (TextPosition{1, 81}));  // full, but not yet wrapped
   s().print_text("bcdef", false);
   EXPECT_EQ(row_text(fb(), 1), std::string(80, 'a'));
   EXPECT_EQ(row_text(fb(), 2), "bcdef");
-  EXPECT_EQ(s().cursor(), (TextPosition{2, 6}));
+  EXPECT_EQ(headless.cursor(), (TextPosition{2, 6}));
   s().print_text(std::string(80, 'x'), true);  // one line end after a full row
-  EXPECT_EQ(s().cursor(), (TextPosition{4, 1}));
+  EXPECT_EQ(headless.cursor(), (TextPosition{4, 1}));
 }
 
 TEST_F(Text, LineEndsAndEmptyTexts) {
   s().print_text("", false);
-  EXPECT_EQ(s().cursor(), (TextPosition{1, 1}));
+  EXPECT_EQ(headless.cursor(), (TextPosition{1, 1}));
   s().print_text("ab", true);
-  EXPECT_EQ(s().cursor(), (TextPosition{2, 1}));
+  EXPECT_EQ(headless.cursor(), (TextPosition{2, 1}));
   s().print_text("", true);
-  EXPECT_EQ(s().cursor(), (TextPosition{3, 1}));
+  EXPECT_EQ(headless.cursor(), (TextPosition{3, 1}));
 }
 
 TEST_F(Text, ANewRowBelowRow29ScrollsRows2To29UpGraphicsIncluded) {
@@ -66,9 +66,9 @@ TEST_F(Text, ANewRowBelowRow29ScrollsRows2To29UpGraphicsIncluded) {
   s().plot_pixel(300, 470, 5);  // row 30 is never touched by printing
   s().plot_pixel(300, 450, 7);  // row 29 moves up; row 29 itself is cleared
   for (int i = 1; i < 29; ++i) s().print_text("", true);
-  ASSERT_EQ(s().cursor(), (TextPosition{29, 1}));
+  ASSERT_EQ(headless.cursor(), (TextPosition{29, 1}));
   s().print_text("last", true);  // the line end below row 29 scrolls
-  EXPECT_EQ(s().cursor(), (TextPosition{29, 1}));
+  EXPECT_EQ(headless.cursor(), (TextPosition{29, 1}));
   EXPECT_EQ(headless.pixel(300, 84), 9);
   EXPECT_EQ(headless.pixel(300, 100), 0);
   EXPECT_EQ(headless.pixel(300, 4), 3);
@@ -83,7 +83,7 @@ TEST_F(Text, WrappingPastRow29ScrollsToo) {
   s().print_text("xyz", false);
   EXPECT_EQ(row_text(fb(), 28).substr(78), "xy");
   EXPECT_EQ(row_text(fb(), 29), "z");
-  EXPECT_EQ(s().cursor(), (TextPosition{29, 2}));
+  EXPECT_EQ(headless.cursor(), (TextPosition{29, 2}));
 }
 
 struct FitCase {
@@ -104,7 +104,7 @@ TEST_F(Text, FitTextMovesToTheNextRowOnlyWhenTheTextDoesNotFit) {
     SCOPED_TRACE(::testing::Message() << "column " << c.column << " length " << c.length);
     headless.locate({5, c.column});
     s().fit_text(std::string(c.length, 'x'));
-    EXPECT_EQ(s().cursor(), c.after);
+    EXPECT_EQ(headless.cursor(), c.after);
   }
   EXPECT_EQ(row_text(fb(), 5), "");  // fit_text prints nothing
 }
@@ -113,7 +113,7 @@ TEST_F(Text, FitTextAtRow29Scrolls) {
   s().print_text("top", false);
   headless.locate({29, 73});
   s().fit_text("Color 123 ");  // 10 characters, 8 cells left
-  EXPECT_EQ(s().cursor(), (TextPosition{29, 1}));
+  EXPECT_EQ(headless.cursor(), (TextPosition{29, 1}));
   EXPECT_EQ(row_text(fb(), 1), "");  // "top" scrolled away
 }
 
@@ -122,7 +122,7 @@ TEST_F(Text, ClearScreenBlackensAndHomes) {
   s().print_text("abc", false);
   s().clear_screen();
   EXPECT_TRUE(screen_reading::rows_are(fb(), 0, 479, 0));
-  EXPECT_EQ(s().cursor(), (TextPosition{1, 1}));
+  EXPECT_EQ(headless.cursor(), (TextPosition{1, 1}));
 }
 
 TEST(FormatNumber, LeadingSpaceOrMinusUpToSevenSignificantDigits) {
@@ -155,7 +155,7 @@ TEST_F(Text, EndProgramPromptsOnRow30DiscardsQueuedKeysAndExitsZero) {
   bool prompted = false;
   headless.on_wait = [&](HeadlessScreen& h) {
     prompted = true;
-    EXPECT_EQ(h.screen().keys().size(), 0u);
+    EXPECT_EQ(h.queued_keys(), 0u);
     EXPECT_EQ(row_text(h.pixels(), 30), "Press any key to continue");
     EXPECT_TRUE(screen_reading::cell_shows(h.pixels(), {30, 26}, ' '));
     EXPECT_EQ(h.pixel(639, 470), 0);  // row 30 cleared, not only under the text

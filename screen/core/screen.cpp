@@ -4,24 +4,27 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "host.hpp"
 #include "number_entry.hpp"
 
 namespace screen {
 
 void Screen::set_screen_mode(int mode) {
   if (mode != kVgaMode) return;
-  pixels_.clear();
-  console_.home();
+  state_.pixels.clear();
+  state_.console.home();
 }
 
-void Screen::print_text(std::string_view text, bool end_line) { console_.print(text, end_line); }
+void Screen::print_text(std::string_view text, bool end_line) {
+  state_.console.print(text, end_line);
+}
 
-void Screen::fit_text(std::string_view text) { console_.fit(text); }
+void Screen::fit_text(std::string_view text) { state_.console.fit(text); }
 
 void Screen::clear_screen() {
-  if (watch_ != nullptr) watch_->clearing();
-  pixels_.clear();
-  console_.home();
+  if (state_.watch != nullptr) state_.watch->clearing();
+  state_.pixels.clear();
+  state_.console.home();
 }
 
 void Screen::plot_pixel(float x, float y, float colour) {
@@ -30,7 +33,7 @@ void Screen::plot_pixel(float x, float y, float colour) {
   const int xi = static_cast<int>(round_half_even(x));
   const int yi = static_cast<int>(round_half_even(y));
   if (xi < 0 || xi >= kWidth || yi < 0 || yi >= kHeight) return;
-  pixels_.set(xi, yi, palette_index(colour));
+  state_.pixels.set(xi, yi, palette_index(colour));
 }
 
 void Screen::fill_box(float x1, float y1, float x2, float y2, float colour) {
@@ -43,28 +46,23 @@ void Screen::fill_box(float x1, float y1, float x2, float y2, float colour) {
   const auto clamp = [](float v, int hi) {
     return static_cast<int>(std::fmin(std::fmax(v, 0.0f), float(hi)));
   };
-  pixels_.fill(clamp(left, kWidth - 1), clamp(top, kHeight - 1), clamp(right, kWidth - 1),
-               clamp(bottom, kHeight - 1), palette_index(colour));
+  state_.pixels.fill(clamp(left, kWidth - 1), clamp(top, kHeight - 1), clamp(right, kWidth - 1),
+                     clamp(bottom, kHeight - 1), palette_index(colour));
 }
 
 std::string Screen::poll_key() {
   // A key taken at the previous poll has had its frame drawn since: show it now.
-  if (took_key_last_poll_) host_.show_now();
-  const std::optional<Key> key = keys_.pop();
-  took_key_last_poll_ = key.has_value();
-  // The headless host is both host and watch: one call, not two.
-  if (watch_ != nullptr) {
-    watch_->polled();
-  } else {
-    host_.polled();
-  }
+  if (state_.took_key_last_poll) state_.host.show_now();
+  const std::optional<Key> key = state_.keys.pop();
+  state_.took_key_last_poll = key.has_value();
+  state_.host.polled();
   return key ? key->text() : std::string();
 }
 
 Key Screen::wait_key() {
   for (;;) {
-    if (const std::optional<Key> key = keys_.pop()) return *key;
-    host_.await_key(keys_);
+    if (const std::optional<Key> key = state_.keys.pop()) return *key;
+    state_.host.await_key(state_.keys);
   }
 }
 
@@ -74,16 +72,16 @@ void Screen::input_number(float& target) {
   // The block marks the cell the next character goes to, so a full row wraps at once.
   // `fresh_row` remembers such a wrap: Enter then needs no further line end.
   const auto wrap_if_full = [this] {
-    if (console_.cursor().column <= kTextColumns) return false;
-    console_.new_line();
+    if (state_.console.cursor().column <= kTextColumns) return false;
+    state_.console.new_line();
     return true;
   };
   const bool started_on_fresh_row = wrap_if_full();
   bool fresh_row = started_on_fresh_row;
-  console_.invert_cell(console_.cursor());
+  state_.console.invert_cell(state_.console.cursor());
 
   for (;;) {
-    host_.show_now();
+    state_.host.show_now();
     const Key key = wait_key();
     if (key.size != 1) continue;  // keys without a character are no part of a number
     const char c = key.bytes[0];
@@ -91,8 +89,8 @@ void Screen::input_number(float& target) {
     if (c == kBackspace) {
       if (text.empty()) continue;
       text.pop_back();
-      TextPosition at = console_.cursor();
-      console_.invert_cell(at);
+      TextPosition at = state_.console.cursor();
+      state_.console.invert_cell(at);
       // A long entry may have scrolled its start off the top: those characters have no
       // cell left, so the block stays at row 1, column 1 while they are removed.
       if (at.column > 1) {
@@ -100,34 +98,34 @@ void Screen::input_number(float& target) {
       } else if (at.row > 1) {
         at = {at.row - 1, kTextColumns};
       }
-      console_.draw_cell(at, ' ');
-      console_.locate(at);
-      console_.invert_cell(at);
+      state_.console.draw_cell(at, ' ');
+      state_.console.locate(at);
+      state_.console.invert_cell(at);
       // As if the shorter text had been typed: at column 1 its last character filled the row above.
       fresh_row = text.empty() ? started_on_fresh_row : at.column == 1;
       continue;
     }
     if (!number_entry_accepts(text, c)) continue;
     text += c;
-    console_.print(std::string_view(&c, 1), false);  // overwrites the block
+    state_.console.print(std::string_view(&c, 1), false);  // overwrites the block
     fresh_row = wrap_if_full();
-    console_.invert_cell(console_.cursor());
+    state_.console.invert_cell(state_.console.cursor());
   }
 
-  console_.invert_cell(console_.cursor());
+  state_.console.invert_cell(state_.console.cursor());
   target = number_entry_value(text);
-  if (!fresh_row) console_.new_line();
-  host_.show_now();
+  if (!fresh_row) state_.console.new_line();
+  state_.host.show_now();
 }
 
 void Screen::end_program() {
-  console_.clear_row(kTextRows);
-  console_.locate({kTextRows, 1});
-  console_.print("Press any key to continue", false);
-  keys_.discard();
-  host_.show_now();
+  state_.console.clear_row(kTextRows);
+  state_.console.locate({kTextRows, 1});
+  state_.console.print("Press any key to continue", false);
+  state_.keys.discard();
+  state_.host.show_now();
   wait_key();
-  host_.end_process(0);
+  state_.host.end_process(0);
   std::abort();  // hosts never return from end_process
 }
 

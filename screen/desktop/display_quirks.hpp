@@ -20,10 +20,6 @@ class DisplayQuirks {
   // users look when stderr goes nowhere. Returns once the user has seen it.
   static void show_start_failure(const std::string& line);
 
-  // Ends the process at once with `exit_code`, stdio already flushed: no exit handlers,
-  // nothing shut down behind the still running program thread.
-  [[noreturn]] static void end_process_now(int exit_code);
-
   // After SDL_Init, with the driver SDL picked: asks for the native events note() reads.
   void started(const char* driver);
   // Every event, before it is handled.

@@ -1,5 +1,4 @@
 // Display systems whose SDL driver needs no help: SDL's own modifier state holds.
-#include <cstdlib>
 
 #include "display_quirks.hpp"
 
@@ -10,8 +9,6 @@ void DisplayQuirks::before_init() {}
 std::optional<std::string> DisplayQuirks::no_display_reason() { return std::nullopt; }
 
 void DisplayQuirks::show_start_failure(const std::string&) {}
-
-void DisplayQuirks::end_process_now(int exit_code) { std::_Exit(exit_code); }
 
 void DisplayQuirks::started(const char*) {}
 

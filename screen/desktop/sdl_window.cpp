@@ -18,7 +18,9 @@
 
 #include "core/palette_convert.hpp"
 #include "display_quirks.hpp"
-#include "sdl_keys.hpp"
+#include "host.hpp"
+#include "process_end.hpp"
+#include "sdl_keyboard.hpp"
 #include "window.hpp"
 
 namespace screen {
@@ -54,8 +56,6 @@ class WindowHost final : public ScreenHost {
  public:
   WindowHost(Uint32 show_event, Uint32 exit_event)
       : show_event_(show_event), exit_event_(exit_event) {}
-
-  void await_key(const KeyQueue& keys) override { keys.wait_for_key(); }
 
   void show_now() override {
     // At most one "show now" in flight: the refresh it causes shows every change so far.
@@ -112,7 +112,7 @@ class Window {
     return Window(std::move(window));
   }
 
-  void refresh(const Framebuffer& pixels, const std::array<std::uint32_t, 16>& palette) {
+  void refresh(const Framebuffer& pixels, const Palette& palette) {
     SDL_Surface* surface = SDL_GetWindowSurface(window_.get());  // new after a resize
     if (surface == nullptr) return;
     SDL_Surface* target = paintable(surface) ? surface : staging();
@@ -152,7 +152,7 @@ class Window {
 // The main thread's loop: events in, keys to the queue, pixels out. Ends the process.
 class EventLoop {
  public:
-  EventLoop(Window& window, Screen& screen, WindowHost& host, DisplayQuirks& quirks,
+  EventLoop(Window& window, HostScreen& screen, WindowHost& host, DisplayQuirks& quirks,
             Uint32 show_event, Uint32 exit_event)
       : window_(window),
         screen_(screen),
@@ -166,14 +166,9 @@ class EventLoop {
     Clock::time_point next_refresh = Clock::now();
     for (;;) {
       Clock::time_point now = Clock::now();
-      if (repaint_ || refresh_due_ || now >= next_refresh) {
-        // Read before converting: a change made during the conversion shows next time.
-        const std::uint32_t changes = screen_.pixels().changes();
-        if (repaint_ || changes != shown_changes_) {
-          shown_changes_ = changes;
-          window_.refresh(screen_.pixels(), screen_.palette());
-        }
-        repaint_ = refresh_due_ = false;
+      if (refresh_due_ || now >= next_refresh) {
+        if (repaint_.due(screen_.pixels())) window_.refresh(screen_.pixels(), screen_.palette());
+        refresh_due_ = false;
         now = Clock::now();
         next_refresh = now + kRefreshPeriod;
       }
@@ -195,18 +190,21 @@ class EventLoop {
         switch (event.window.event) {
           case SDL_WINDOWEVENT_CLOSE: end(0);
           case SDL_WINDOWEVENT_EXPOSED:
-          case SDL_WINDOWEVENT_SIZE_CHANGED: repaint_ = true; break;
+          case SDL_WINDOWEVENT_SIZE_CHANGED:
+            repaint_.force();
+            refresh_due_ = true;
+            break;
           default: break;
         }
         break;
       case SDL_KEYDOWN:
         if (const std::optional<Key> key =
                 keys_.key_down(event.key.keysym.sym, quirks_.modifiers(event.key.keysym.mod))) {
-          screen_.keys().push(*key);
+          screen_.push_key(*key);
         }
         break;
       case SDL_TEXTINPUT:
-        for (const Key key : keys_.text_input(event.text.text)) screen_.keys().push(key);
+        for (const Key key : keys_.text_input(event.text.text)) screen_.push_key(key);
         break;
       default:
         if (event.type == show_event_) {
@@ -222,26 +220,22 @@ class EventLoop {
   // The X server takes the window down with the connection. Shutting SDL down first
   // would race the program thread's pending wake-ups: an X error for the destroyed
   // window then reaches Xlib's default handler, which exits with 1.
-  [[noreturn]] void end(int exit_code) {
-    std::fflush(nullptr);
-    DisplayQuirks::end_process_now(exit_code);
-  }
+  [[noreturn]] void end(int exit_code) { end_process_now(exit_code); }
 
   Window& window_;
-  Screen& screen_;
+  HostScreen& screen_;
   WindowHost& host_;
   const Uint32 show_event_;
   const Uint32 exit_event_;
-  KeyboardTranslator keys_;
+  SdlKeyboard keys_;
   DisplayQuirks& quirks_;
-  bool refresh_due_ = false;         // "show now": refresh if anything changed
-  bool repaint_ = false;             // the window lost its contents: refresh in any case
-  std::uint32_t shown_changes_ = 0;  // the pixels' change count at the last refresh
+  bool refresh_due_ = false;  // refresh now rather than at the next period
+  RepaintGate repaint_;
 };
 
 }  // namespace
 
-int run_in_window(const std::function<void(Screen&)>& program) {
+int run_in_window(Program program) {
   // The window surface path: no GL stack is loaded just to show 640 x 480 pixels.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   DisplayQuirks::before_init();
@@ -279,17 +273,11 @@ int run_in_window(const std::function<void(Screen&)>& program) {
   const Uint32 show_event = first_event;
   const Uint32 exit_event = first_event + 1;
   WindowHost host(show_event, exit_event);
-  const auto screen = std::make_unique<Screen>(host);
-  window->refresh(screen->pixels(), screen->palette());
-
-  // Never joined: the program thread ends with the process, parked in end_process.
-  // A program that simply returns ends the process with 0.
-  std::thread([&program, &host, &screen = *screen] {
-    program(screen);
-    host.end_process(0);
-  }).detach();
-
-  EventLoop(*window, *screen, host, quirks, show_event, exit_event).run();
+  const auto screen = std::make_unique<HostScreen>(host);
+  EventLoop loop(*window, *screen, host, quirks, show_event, exit_event);
+  // The program thread ends with the process, parked in end_process.
+  screen->start_program_thread(std::move(program));
+  loop.run();
 }
 
 }  // namespace screen

@@ -2,9 +2,7 @@
 // The SDL window backend: the calling (main) thread owns the window and its event
 // pump; `program` runs on a second thread and reaches the window only through the
 // key queue and the pixels.
-#include <functional>
-
-#include "screen.hpp"
+#include "host.hpp"
 
 namespace screen {
 
@@ -12,6 +10,6 @@ namespace screen {
 // Returns the process exit code only when the window cannot be opened (1, with one
 // line on stderr); otherwise the process ends inside, through the end prompt or the
 // close button, with code 0.
-int run_in_window(const std::function<void(Screen&)>& program);
+int run_in_window(Program program);
 
 }  // namespace screen

@@ -3,7 +3,6 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "display_quirks.hpp"
@@ -26,15 +25,6 @@ void DisplayQuirks::show_start_failure(const std::string& line) {
   std::wstring text(static_cast<std::size_t>(wide_size), L'\0');
   MultiByteToWideChar(CP_UTF8, 0, line.data(), size, text.data(), wide_size);
   MessageBoxW(nullptr, text.c_str(), L"colour_pattern", MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
-}
-
-// ExitProcess would first detach every DLL, the display driver's among them, while the
-// program thread still runs; Wine's server kills a process that takes over a second to
-// finish exiting (exit code 137, seen once on a loaded machine). Terminating the process
-// skips all of that and keeps the exit code.
-void DisplayQuirks::end_process_now(int exit_code) {
-  TerminateProcess(GetCurrentProcess(), static_cast<UINT>(exit_code));
-  std::_Exit(exit_code);  // not reached: TerminateProcess of the current process never returns
 }
 
 void DisplayQuirks::started(const char*) {}

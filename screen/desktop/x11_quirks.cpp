@@ -51,8 +51,6 @@ std::optional<std::string> DisplayQuirks::no_display_reason() {
 // Started from a terminal or a desktop launcher, stderr is where X11 programs report.
 void DisplayQuirks::show_start_failure(const std::string&) {}
 
-void DisplayQuirks::end_process_now(int exit_code) { std::_Exit(exit_code); }
-
 void DisplayQuirks::started(const char* driver) {
   if (driver != nullptr && std::strcmp(driver, "x11") == 0) {
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
@@ -62,7 +60,8 @@ void DisplayQuirks::started(const char* driver) {
 // SDL's own record of the modifiers can keep Ctrl or Alt "held": its X11 autorepeat
 // test drops a release that a press of the same key follows within 2 ms. The X event
 // of every press carries the true state (it reaches us just before SDL's key-down),
-// so Ctrl and Alt count only when X confirms them.
+// so Ctrl and Alt count only when X confirms them, and Num Lock (Mod2, which decides
+// what the keypad's keys mean) is taken from it as well.
 void DisplayQuirks::note(const SDL_Event& event) {
   if (event.type != SDL_SYSWMEVENT) return;
   const SDL_SysWMmsg& msg = *event.syswm.msg;
@@ -76,6 +75,11 @@ std::uint16_t DisplayQuirks::modifiers(std::uint16_t sdl_mod) const {
   std::uint16_t mod = sdl_mod;
   if ((*native_key_state_ & ControlMask) == 0) mod &= static_cast<std::uint16_t>(~KMOD_CTRL);
   if ((*native_key_state_ & Mod1Mask) == 0) mod &= static_cast<std::uint16_t>(~KMOD_ALT);
+  if ((*native_key_state_ & Mod2Mask) != 0) {
+    mod |= KMOD_NUM;
+  } else {
+    mod &= static_cast<std::uint16_t>(~KMOD_NUM);
+  }
   return mod;
 }
 

@@ -38,8 +38,8 @@ class HeadlessScreen::Host final : public ScreenHost, public ScreenWatch {
 };
 
 HeadlessScreen::HeadlessScreen()
-    : host_(std::make_unique<Host>(*this)), screen_(std::make_unique<Screen>(*host_)) {
-  screen_->watch_ = host_.get();
+    : host_(std::make_unique<Host>(*this)), host_screen_(std::make_unique<HostScreen>(*host_)) {
+  host_screen_->watch(host_.get());
 }
 
 HeadlessScreen::~HeadlessScreen() = default;
@@ -50,13 +50,12 @@ bool HeadlessScreen::type(std::string_view chars) {
   return all;
 }
 
-HeadlessScreen::RunResult HeadlessScreen::run(const std::function<void(Screen&)>& program,
-                                              int max_polls) {
+HeadlessScreen::RunResult HeadlessScreen::run(const Program& program, int max_polls) {
   host_->polls = 0;
   host_->max_polls = max_polls;
   RunResult result;
   try {
-    program(*screen_);
+    program(screen());
   } catch (const ProcessEnded& ended) {
     result.exit_code = ended.code;
   } catch (const RunStopped& stopped) {

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string_view>
 
-#include "screen.hpp"
+#include "host.hpp"
 
 namespace screen {
 
@@ -22,15 +22,18 @@ class HeadlessScreen {
   HeadlessScreen();
   ~HeadlessScreen();
 
-  Screen& screen() { return *screen_; }
-  const Framebuffer& pixels() const { return screen_->pixels(); }
-  PaletteIndex pixel(int x, int y) const { return screen_->pixels().published_at(x, y); }
+  Screen& screen() { return host_screen_->screen(); }
+  const Framebuffer& pixels() const { return host_screen_->pixels(); }
+  const Palette& palette() const { return host_screen_->palette(); }
+  PaletteIndex pixel(int x, int y) const { return pixels().published_at(x, y); }
+  TextPosition cursor() const { return host_screen_->cursor(); }
+  std::uint32_t queued_keys() const { return host_screen_->queued_keys(); }
 
   // Queues each byte of `chars` as a typed character (false if the queue overflowed).
   bool type(std::string_view chars);
-  bool press(Key key) { return screen_->keys().push(key); }
+  bool press(Key key) { return host_screen_->push_key(key); }
   // Puts the text cursor at `at`, as a test's starting point.
-  void locate(TextPosition at) { screen_->console_.locate(at); }
+  void locate(TextPosition at) { host_screen_->locate(at); }
 
   // Called when the program waits for a key and the queue is empty; it may type more.
   std::function<void(HeadlessScreen&)> on_wait;
@@ -41,12 +44,12 @@ class HeadlessScreen {
 
   // Runs `program` until it ends the process, waits for a key with none queued after
   // `on_wait`, or has polled `max_polls` times.
-  RunResult run(const std::function<void(Screen&)>& program, int max_polls = 1000);
+  RunResult run(const Program& program, int max_polls = 1000);
 
  private:
   class Host;
   std::unique_ptr<Host> host_;
-  std::unique_ptr<Screen> screen_;
+  std::unique_ptr<HostScreen> host_screen_;
 };
 
 }  // namespace screen

@@ -13,12 +13,13 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
-#include <optional>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "core/palette_convert.hpp"
-#include "web/web_keys.hpp"
+#include "host.hpp"
+#include "web/page_keyboard.hpp"
 
 // The page's side, in page_library.js. The first three unwind the program and return
 // when the page lets it go on.
@@ -36,8 +37,8 @@ namespace {
 
 // The canvas takes bytes R, G, B, A in memory order: on a little-endian machine that
 // is the 32-bit value 0xAABBGGRR, always opaque.
-constexpr std::array<std::uint32_t, 16> canvas_palette(const std::array<std::uint32_t, 16>& xrgb) {
-  std::array<std::uint32_t, 16> rgba{};
+constexpr Palette canvas_palette(const Palette& xrgb) {
+  Palette rgba{};
   for (std::size_t i = 0; i < xrgb.size(); ++i) {
     const std::uint32_t red = (xrgb[i] >> 16) & 0xFF, green = (xrgb[i] >> 8) & 0xFF,
                         blue = xrgb[i] & 0xFF;
@@ -46,7 +47,7 @@ constexpr std::array<std::uint32_t, 16> canvas_palette(const std::array<std::uin
   return rgba;
 }
 
-constexpr std::array<std::uint32_t, 16> kCanvasPalette = canvas_palette(kDefaultPalette);
+constexpr Palette kCanvasPalette = canvas_palette(kDefaultPalette);
 
 // The runtime's host. Every wait hands the thread back to the page.
 class PageHost final : public ScreenHost {
@@ -79,45 +80,47 @@ class Page {
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, true, &Page::on_key_down);
     emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, true, &Page::on_key_up);
     emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, true, &Page::on_blur);
-    convert();  // the black screen, before the program's first pixel
+    if (repaint_.due(screen_.pixels())) convert();  // the black screen, before the first pixel
     // Keys typed while the page loaded are replayed from here, into the queue.
     colour_pattern_page_started(this, rgba_.data());
   }
 
-  Screen& screen() { return screen_; }
+  Screen& screen() { return screen_.screen(); }
   [[noreturn]] void program_returned() { host_.end_process(0); }
 
   // At an animation frame: the pixels to put onto the canvas, or null when none
   // were published since the last.
   const std::uint32_t* frame() {
-    // Read before converting: a change made after it shows next frame.
-    const std::uint32_t changes = screen_.pixels().changes();
-    if (changes == shown_changes_) return nullptr;
-    shown_changes_ = changes;
+    if (!repaint_.due(screen_.pixels())) return nullptr;
     convert();
     return rgba_.data();
   }
 
-  // What a soft keyboard typed, which came without a key: a character, or the line
-  // break and deletion it sends for Enter and Backspace.
+  // What a soft keyboard typed, which came without a key code: a character (ASCII;
+  // others mean nothing to the program), or the line break and deletion it sends for
+  // Enter and Backspace. Each is read as the hardware key that types it.
   void typed(char32_t c) {
     if (ended_) return;
-    std::optional<Key> key;
+    PageKeyDown press;
+    const char ascii = c < 0x80 ? static_cast<char>(c) : '\0';
     if (c == U'\n') {
-      key = Key::character(kEnter);
+      press = {.key = "Enter", .code = "Enter"};
     } else if (c == U'\b') {
-      key = Key::character(kBackspace);
-    } else if (c >= U' ' && c <= U'~') {
-      key = Key::character(static_cast<char>(c));
+      press = {.key = "Backspace", .code = "Backspace"};
+    } else if (ascii != '\0') {
+      press = {.key = std::string_view(&ascii, 1)};
+    } else {
+      return;
     }
-    if (key) queue(*key);
+    queue(keyboard_.key_down(press));
   }
 
  private:
   void convert() { convert_to_xrgb(screen_.pixels(), kCanvasPalette, rgba_.data(), kWidth); }
 
-  void queue(Key key) {
-    screen_.keys().push(key);  // a key typed into a full queue is lost
+  void queue(const std::vector<Key>& keys) {
+    if (keys.empty()) return;
+    for (const Key key : keys) screen_.push_key(key);  // a key typed into a full queue is lost
     colour_pattern_key_queued();
   }
 
@@ -131,13 +134,13 @@ class Page {
   // True takes the key from the page (no Tab focus move, no Backspace navigation).
   static EM_BOOL on_key_down(int, const EmscriptenKeyboardEvent* event, void* user) {
     auto& page = *static_cast<Page*>(user);
-    const std::optional<Key> key = page.keyboard_.key_down({.key = event->key,
-                                                            .code = event->code,
-                                                            .ctrl = event->ctrlKey != 0,
-                                                            .alt = event->altKey != 0,
-                                                            .meta = event->metaKey != 0});
-    if (!key) return EM_FALSE;
-    page.queue(*key);
+    const std::vector<Key> keys = page.keyboard_.key_down({.key = event->key,
+                                                           .code = event->code,
+                                                           .ctrl = event->ctrlKey != 0,
+                                                           .alt = event->altKey != 0,
+                                                           .meta = event->metaKey != 0});
+    if (keys.empty()) return EM_FALSE;
+    page.queue(keys);
     return EM_TRUE;
   }
 
@@ -153,15 +156,15 @@ class Page {
 
   bool ended_ = false;
   PageHost host_{[this] { stop_listening(); }};
-  Screen screen_{host_};
+  HostScreen screen_{host_};
   PageKeyboard keyboard_;
   std::vector<std::uint32_t> rgba_ = std::vector<std::uint32_t>(kPixelCount);
-  std::uint32_t shown_changes_ = 0;
+  RepaintGate repaint_;
 };
 
 }  // namespace
 
-void run_in_page(const std::function<void(Screen&)>& program) {
+void run_in_page(const Program& program) {
   // The page outlives main, which returns once the program first waits; the page's
   // callbacks hold it from here on.
   Page& page = *std::make_unique<Page>().release();

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/palette.hpp"
 #include "expected_screen.hpp"
 #include "program_session.hpp"
 #include "screen.hpp"

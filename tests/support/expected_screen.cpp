@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/palette.hpp"
 #include "core/text_console.hpp"
 #include "core/vga_font.hpp"
 #include "screen.hpp"

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/palette.hpp"
 #include "expected_screen.hpp"
 #include "screen.hpp"
 

@@ -1,0 +1,15 @@
+#include <thread>
+#include <utility>
+
+#include "host.hpp"
+
+namespace screen {
+
+void HostScreen::start_program_thread(Program program) {
+  std::thread([this, program = std::move(program)] {
+    program(screen_);
+    screen_.state_.host.end_process(0);
+  }).detach();
+}
+
+}  // namespace screen

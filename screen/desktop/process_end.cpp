@@ -1,0 +1,25 @@
+#include "process_end.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#endif
+
+namespace screen {
+
+void end_process_now(int exit_code) {
+  std::fflush(nullptr);
+#ifdef _WIN32
+  // ExitProcess would first detach every DLL, the display driver's among them, while the
+  // program thread still runs; Wine's server kills a process that takes over a second to
+  // finish exiting (exit code 137, seen once on a loaded machine). Terminating the
+  // process skips all of that and keeps the exit code.
+  TerminateProcess(GetCurrentProcess(), static_cast<UINT>(exit_code));
+#endif
+  std::_Exit(exit_code);
+}
+
+}  // namespace screen
