@@ -138,7 +138,8 @@ class Page {
                                                            .code = event->code,
                                                            .ctrl = event->ctrlKey != 0,
                                                            .alt = event->altKey != 0,
-                                                           .meta = event->metaKey != 0});
+                                                           .meta = event->metaKey != 0,
+                                                           .shift = event->shiftKey != 0});
     if (keys.empty()) return EM_FALSE;
     page.queue(keys);
     return EM_TRUE;
