@@ -52,13 +52,23 @@ constexpr Palette kCanvasPalette = canvas_palette(kDefaultPalette);
 // The runtime's host. Every wait hands the thread back to the page.
 class PageHost final : public ScreenHost {
  public:
-  explicit PageHost(std::function<void()> on_end) : on_end_(std::move(on_end)) {}
+  PageHost(const HostScreen& screen, std::function<void()> on_end)
+      : screen_(screen), on_end_(std::move(on_end)) {}
 
   void await_key(const KeyQueue& keys) override {
     while (keys.empty()) colour_pattern_wait_for_key();
   }
-  // The program polls between the frames it draws: the page's events and paint run here.
-  void polled() override { colour_pattern_pace(); }
+  // The program polls between the frames it draws: the page's events and paint run
+  // here. Not right after it took a key, though: its answer is drawn first, so that
+  // the animation frame the program went on in shows it.
+  void polled() override {
+    if (screen_.queued_keys() < queued_after_turn_) {
+      queued_after_turn_ = screen_.queued_keys();
+      return;
+    }
+    colour_pattern_pace();  // keys come only while the program is unwound
+    queued_after_turn_ = screen_.queued_keys();
+  }
   // Nothing to wake: the page paints new pixels at the next animation frame anyway,
   // which is the earliest a change can be seen.
   void show_now() override {}
@@ -70,6 +80,8 @@ class PageHost final : public ScreenHost {
   }
 
  private:
+  const HostScreen& screen_;
+  std::uint32_t queued_after_turn_ = 0;
   std::function<void()> on_end_;
 };
 
@@ -156,7 +168,8 @@ class Page {
   }
 
   bool ended_ = false;
-  PageHost host_{[this] { stop_listening(); }};
+  // The host looks at the screen's queue only once the program runs, after both exist.
+  PageHost host_{screen_, [this] { stop_listening(); }};
   HostScreen screen_{host_};
   PageKeyboard keyboard_;
   std::vector<std::uint32_t> rgba_ = std::vector<std::uint32_t>(kPixelCount);

@@ -18,6 +18,7 @@ mergeInto(LibraryManager.library, {
     frameStart: 0,
     framePeriod: 1000 / 60,
     lastFrame: 0,
+    keyCame: false,   // a key was queued since the last animation frame
     ended: false,
     token: 'colour-pattern-turn',
   },
@@ -47,9 +48,15 @@ mergeInto(LibraryManager.library, {
       if (s.lastFrame && gap > 2 && gap < 100) s.framePeriod += (gap - s.framePeriod) / 8;
       s.lastFrame = now;
       s.frameStart = performance.now();
-      var resume = s.onFrame;
-      s.onFrame = null;
-      if (resume) resume();
+      // The program goes on here also when its message is still to come: a key came
+      // meanwhile (Chromium holds tasks back after input until a frame is drawn), and
+      // its answer belongs in this frame. The message then finds nothing to resume.
+      var resume = s.onFrame || (s.keyCame && s.onMessage);
+      s.keyCame = false;
+      if (resume) {
+        s.onFrame = s.onMessage = null;
+        resume();
+      }
       if (s.ended) return;
       if (_colour_pattern_frame(s.page)) s.context.putImageData(s.image, 0, 0);
       requestAnimationFrame(frame);
@@ -68,6 +75,7 @@ mergeInto(LibraryManager.library, {
   // code has returned, never inside it.
   colour_pattern_key_queued__deps: ['$colourPattern'],
   colour_pattern_key_queued: function() {
+    colourPattern.keyCame = true;
     var resume = colourPattern.onKey;
     if (!resume) return;
     colourPattern.onKey = null;
