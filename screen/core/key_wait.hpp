@@ -25,7 +25,14 @@ class AtomicKeyWake {
     counter.wait(seen, std::memory_order_acquire);
   }
   // Producer, after storing the new counter value.
-  void notify(std::atomic<std::uint32_t>& counter) { counter.notify_all(); }
+  void notify(std::atomic<std::uint32_t>& counter) {
+    // libstdc++ skips the futex wake when its count of sleepers reads 0, and a sleeper
+    // counts itself before it reads the counter. Without a full fence that read of the
+    // count may pass the counter's store (x86 reorders a store with a later load), and
+    // both sides miss each other: the sleeper sleeps through a queued key.
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    counter.notify_all();
+  }
 };
 
 class LockedKeyWake {

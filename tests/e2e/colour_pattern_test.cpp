@@ -29,35 +29,35 @@ INSTANTIATE_TEST_SUITE_P(Counts, Pattern,
 // A count of 73 characters, leading zeros of a hexadecimal number: its echo wraps
 // from column 80 of the prompt row to row 2, Backspace takes the block back across the
 // wrap, and the count it stands for gives the pattern.
-TEST(LongCount, WrapsBacksOverTheWrapAndGivesItsPattern) {
-  ProgramSession session;
-  ASSERT_TRUE(session.wait_for_window());
+class LongCount : public WindowTest<> {};
+
+TEST_F(LongCount, WrapsBacksOverTheWrapAndGivesItsPattern) {
   constexpr std::string_view kPrompt = "How Many Colors = ? ";  // typing starts in column 21
   const std::string zeros_to_column_80 = "&H" + std::string(58, '0');
 
-  session.type(zeros_to_column_80 + std::string(12, '0') + "7");
+  session_.type(zeros_to_column_80 + std::string(12, '0') + "7");
   expected::Picture wrapped;
   wrapped.text(1, 1, kPrompt).text(1, 21, zeros_to_column_80);
   wrapped.text(2, 1, std::string(12, '0') + "7").block_cursor(2, 14);
-  ASSERT_TRUE(session.wait_until_window_matches(wrapped));
+  ASSERT_TRUE(session_.wait_until_window_matches(wrapped));
 
   // 13 Backspaces leave row 1 full and the block at column 1 of row 2; one more takes it
   // back to column 80 of row 1.
-  session.keys(std::vector<std::string>(13, "BackSpace"), 12);
+  session_.keys(std::vector<std::string>(13, "BackSpace"), 12);
   expected::Picture full_row;
   full_row.text(1, 1, kPrompt).text(1, 21, zeros_to_column_80).block_cursor(2, 1);
-  ASSERT_TRUE(session.wait_until_window_matches(full_row));
-  session.key("BackSpace");
+  ASSERT_TRUE(session_.wait_until_window_matches(full_row));
+  session_.key("BackSpace");
   expected::Picture back_on_row_1;
   back_on_row_1.text(1, 1, kPrompt)
       .text(1, 21, zeros_to_column_80.substr(0, 59))
       .block_cursor(1, 80);
-  ASSERT_TRUE(session.wait_until_window_matches(back_on_row_1));
+  ASSERT_TRUE(session_.wait_until_window_matches(back_on_row_1));
 
-  session.type("7");
-  session.key("Return");
-  ASSERT_TRUE(session.wait_until_window_matches(expected::auto_frame(7.0f)));
-  EXPECT_TRUE(close_and_expect_exit_0(session));
+  session_.type("7");
+  session_.key("Return");
+  ASSERT_TRUE(session_.wait_until_window_matches(expected::auto_frame(7.0f)));
+  EXPECT_TRUE(close_and_expect_exit_0(session_));
 }
 
 // Keys other than w, W, q and Q are taken one per frame and change nothing. Followed

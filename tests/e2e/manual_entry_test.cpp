@@ -8,10 +8,10 @@
 namespace e2e {
 namespace {
 
-TEST(ManualEntry, TypedColoursReplaceTheAutomaticOnes) {
-  ProgramSession session;
-  ASSERT_TRUE(session.wait_for_window());
-  check_typed_colours_replace_the_automatic_ones(session);
+class ManualEntry : public WindowTest<> {};
+
+TEST_F(ManualEntry, TypedColoursReplaceTheAutomaticOnes) {
+  check_typed_colours_replace_the_automatic_ones(session_);
 }
 
 }  // namespace

@@ -97,6 +97,19 @@ testing::AssertionResult ProgramSession::wait_for_closable_window(
   return testing::AssertionSuccess();
 }
 
+testing::AssertionResult ProgramSession::window_is(int width, int height,
+                                                   std::string_view caption) {
+  const std::optional<XWindowAttributes> attrs = x_->attributes(window_);
+  if (!attrs) return testing::AssertionFailure() << "the window is gone or not viewable";
+  const std::optional<std::string> name = x_->wm_name(window_);
+  if (attrs->width == width && attrs->height == height && name == caption)
+    return testing::AssertionSuccess();
+  return testing::AssertionFailure()
+         << "the window is " << attrs->width << " x " << attrs->height << " and named "
+         << (name ? '"' + *name + '"' : std::string("nothing")) << "; want " << width << " x "
+         << height << " named \"" << caption << '"';
+}
+
 void ProgramSession::type(std::string_view text, int delay_ms) {
   xdotool({"type", "--delay", std::to_string(delay_ms), "--", std::string(text)});
 }

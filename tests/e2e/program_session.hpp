@@ -1,7 +1,8 @@
 #pragma once
 // One run of the real colour_pattern binary in its own private X server, driven as a
 // user would: real key events through XTEST, the close button as a window manager
-// sends it, and the window's pixels read back from the server.
+// sends it, and the window's pixels read back from the server. The Windows build under
+// Wine runs through the same session, with a command of its own.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -15,6 +16,7 @@
 
 #include "child_process.hpp"
 #include "expected_screen.hpp"
+#include "window_driver.hpp"
 #include "x_display.hpp"
 #include "xvfb.hpp"
 
@@ -49,7 +51,7 @@ class Program {
   // Freezes every thread of the program, as a loaded machine may for a while, and returns
   // once all of them have stopped: keys typed meanwhile wait for the window thread and
   // reach it in one batch on resume().
-  testing::AssertionResult suspend(std::chrono::milliseconds hang_guard = 5s);
+  testing::AssertionResult suspend(std::chrono::milliseconds hang_guard = kHangGuard);
   void resume() { process_->signal(SIGCONT); }
   std::string stderr_text() const { return process_->captured_output(); }
 
@@ -63,50 +65,52 @@ inline std::string window_difference(const expected::Picture& want, const RgbIma
   return expected::difference(want, expected::XrgbView{window.width, window.height, window.pixels});
 }
 
-class ProgramSession {
+class ProgramSession final : public WindowDriver {
  public:
   // A private server and the program on it.
   explicit ProgramSession(const ProgramCommand& command = native_program());
   // Fails the test if the program's stderr holds a sanitizer report, also where the
   // test never waited for the program to exit.
-  ~ProgramSession();
+  ~ProgramSession() override;
   ProgramSession(const ProgramSession&) = delete;
   ProgramSession& operator=(const ProgramSession&) = delete;
 
   // Finds the program's window and gives it the keyboard focus.
-  testing::AssertionResult wait_for_window(std::chrono::milliseconds hang_guard = 5s) {
+  testing::AssertionResult wait_for_window(
+      std::chrono::milliseconds hang_guard = kHangGuard) override {
     return wait_for_window_named("Untitled", hang_guard);
   }
   // The same for a window of the program with another caption (a message box).
   testing::AssertionResult wait_for_window_named(const std::string& name,
-                                                 std::chrono::milliseconds hang_guard = 5s);
+                                                 std::chrono::milliseconds hang_guard = kHangGuard);
   // Finds the window as soon as it takes the close button, shown or not, without focus.
-  testing::AssertionResult wait_for_closable_window(std::chrono::milliseconds hang_guard = 5s);
+  testing::AssertionResult wait_for_closable_window(
+      std::chrono::milliseconds hang_guard = kHangGuard);
   ::Window window() const { return window_; }
   XConnection& x() { return *x_; }
   Program& program() { return *program_; }
 
-  // Real key presses: characters as typed (xdotool presses Shift where the case needs
-  // it), and keys by keysym name ("Return", "BackSpace", "Up", "F1", ...).
-  void type(std::string_view text, int delay_ms = 12);
-  void key(std::string_view keysym);
+  // The window's attributes and WM_NAME.
+  testing::AssertionResult window_is(int width, int height, std::string_view caption) override;
+
+  // xdotool presses Shift where a character's case needs it.
+  void type(std::string_view text, int delay_ms = kTypingDelayMs) override;
+  void key(std::string_view keysym) override;
   // Keys by keysym name or combination ("a", "A", "comma", "ctrl+a"), in one run of
   // xdotool: with no delay they come faster than the program takes them.
   void keys(const std::vector<std::string>& keysyms, int delay_ms = 0);
 
-  // Polls the window until it shows exactly `expected`; the window refreshes on its
-  // own schedule, so this waits rather than reading once.
-  testing::AssertionResult wait_until_window_matches(const expected::Picture& want,
-                                                     std::chrono::milliseconds hang_guard = 5s);
+  testing::AssertionResult wait_until_window_matches(
+      const expected::Picture& want, std::chrono::milliseconds hang_guard = kHangGuard) override;
 
-  // The close button.
-  void close_window() { x_->send_delete_window(window_); }
+  // WM_DELETE_WINDOW, as a window manager sends it.
+  void close_window() override { x_->send_delete_window(window_); }
+  bool program_running() override { return program_->running(); }
 
-  // Exit code, or a failure once the program is still running after the hang guard. A
-  // sanitizer report on the program's stderr fails it too, whatever the exit code: the
+  // A sanitizer report on the program's stderr fails it too, whatever the exit code: the
   // program ends through _Exit, which skips the sanitizers' own exit-code checks.
-  testing::AssertionResult wait_for_exit_code(int expected,
-                                              std::chrono::milliseconds hang_guard = 5s);
+  testing::AssertionResult wait_for_exit_code(
+      int expected, std::chrono::milliseconds hang_guard = kHangGuard) override;
 
   // The display goes away under the running program. The harness's own connection is
   // closed first, since Xlib ends any client whose server vanishes, the test process
@@ -124,5 +128,16 @@ class ProgramSession {
   std::unique_ptr<Program> program_;
   ::Window window_ = 0;
 };
+
+// The Linux binary this build made, in a private Xvfb.
+struct NativeSession {
+  using Session = ProgramSession;
+  static ProgramSession start() { return ProgramSession(native_program()); }
+  static constexpr std::chrono::milliseconds kWindowGuard = kHangGuard;
+};
+
+// The Linux binary's window up before the test body runs.
+template <typename Case = NoCase>
+using WindowTest = SessionTest<NativeSession, Case>;
 
 }  // namespace e2e

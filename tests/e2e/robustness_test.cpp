@@ -151,25 +151,15 @@ struct StormCase {
   const char* state;
   unsigned seed;
   StormFor keys;
-  testing::AssertionResult (*reach)(ProgramSession& session);
+  testing::AssertionResult (*reach)(WindowDriver& session);
   // A known key sequence after the storm, ending in the cycle; `shown` gets its picture.
   testing::AssertionResult (*recover)(ProgramSession& session, expected::Picture& shown);
 };
 
 void PrintTo(const StormCase& c, std::ostream* os) { *os << c.state << ", seed " << c.seed; }
 
-testing::AssertionResult reach_value_prompt(ProgramSession& s) {
-  if (auto shown = enter_count(s, "7", 7.0f); !shown) return shown;
-  s.type("w");
-  if (auto shown = s.wait_until_window_matches(expected::count_prompt()); !shown) return shown;
-  s.type("2");
-  s.key("Return");
-  return s.wait_until_window_matches(expected::first_value_prompt("2"));
-}
-
 constexpr StormCase kStormCases[] = {
-    {"CountPrompt", 1001, StormFor::number_prompt,
-     [](ProgramSession& s) { return s.wait_until_window_matches(expected::count_prompt()); },
+    {"CountPrompt", 1001, StormFor::number_prompt, wait_for_count_prompt,
      [](ProgramSession& s, expected::Picture& shown) {
        if (auto cleared = clear_entry(s, expected::count_prompt()); !cleared) return cleared;
        if (auto typed = answer(s, "7", expected::count_prompt("7")); !typed) return typed;
@@ -177,14 +167,13 @@ constexpr StormCase kStormCases[] = {
        return s.wait_until_window_matches(shown);
      }},
     // Drawing without pause, one key taken per frame: the storm only costs frames.
-    {"Cycle", 2002, StormFor::cycle, [](ProgramSession& s) { return enter_count(s, "7", 7.0f); },
+    {"Cycle", 2002, StormFor::cycle, reach_cycle,
      [](ProgramSession& s, expected::Picture& shown) {
        shown = expected::auto_frame(7.0f);
        return s.wait_until_window_matches(shown);
      }},
     // The same storm, then "W": after it the cycle still starts a manual entry.
-    {"CycleThenW", 2002, StormFor::cycle,
-     [](ProgramSession& s) { return enter_count(s, "7", 7.0f); },
+    {"CycleThenW", 2002, StormFor::cycle, reach_cycle,
      [](ProgramSession& s, expected::Picture& shown) {
        if (auto entry = press_until_shown(s, "W", expected::count_prompt()); !entry) return entry;
        if (auto typed = answer(s, "2", expected::count_prompt("2")); !typed) return typed;
@@ -251,11 +240,11 @@ std::optional<int> ones_kept_before_marker(ProgramSession& session) {
 // Fewer than 14 kept means a queue too small or keys lost while it had room. More than
 // 15 can happen when the window thread is held up half-way through the batch, so only
 // the fewest of a few rounds is held to 15: a queue that holds more shows it every time.
-TEST(TypedAhead, AFrozenProgramKeepsAQueueFullOfTheKeysTypedMeanwhile) {
+class TypedAhead : public WindowTest<> {};
+
+TEST_F(TypedAhead, AFrozenProgramKeepsAQueueFullOfTheKeysTypedMeanwhile) {
   constexpr int kRounds = 3, kQueue = 15;
-  ProgramSession session;
-  ASSERT_TRUE(session.wait_for_window());
-  ASSERT_TRUE(enter_count(session, "7", 7.0f));
+  ASSERT_TRUE(reach_cycle(session_));
   const std::array<screen::PaletteIndex, 1> blue = {1};
   std::vector<std::string> burst = {"w"};
   burst.insert(burst.end(), kOnes, "1");
@@ -263,23 +252,23 @@ TEST(TypedAhead, AFrozenProgramKeepsAQueueFullOfTheKeysTypedMeanwhile) {
   int fewest = kOnes;
   for (int round = 1; round <= kRounds; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
-    ASSERT_TRUE(session.program().suspend());
-    session.keys(burst);
-    session.program().resume();
-    const std::optional<int> kept = ones_kept_before_marker(session);
+    ASSERT_TRUE(session_.program().suspend());
+    session_.keys(burst);
+    session_.program().resume();
+    const std::optional<int> kept = ones_kept_before_marker(session_);
     ASSERT_TRUE(kept) << "the entry never showed only ones and the marker";
     testing::Test::RecordProperty("ones_kept_round_" + std::to_string(round), *kept);
     EXPECT_GE(*kept, kQueue - 1);
     fewest = std::min(fewest, *kept);
 
     // Back to the cycle, one blue colour, for the next round.
-    ASSERT_TRUE(clear_entry(session, expected::count_prompt()));
-    ASSERT_TRUE(answer(session, "1", expected::count_prompt("1")));
-    ASSERT_TRUE(answer(session, "1", expected::first_value_prompt("1", "1")));
-    ASSERT_TRUE(session.wait_until_window_matches(expected::frame(blue, 1.0f)));
+    ASSERT_TRUE(clear_entry(session_, expected::count_prompt()));
+    ASSERT_TRUE(answer(session_, "1", expected::count_prompt("1")));
+    ASSERT_TRUE(answer(session_, "1", expected::first_value_prompt("1", "1")));
+    ASSERT_TRUE(session_.wait_until_window_matches(expected::frame(blue, 1.0f)));
   }
   EXPECT_LE(fewest, kQueue) << "in every round the queue kept more keys than it holds";
-  EXPECT_TRUE(close_and_expect_exit_0(session));
+  EXPECT_TRUE(close_and_expect_exit_0(session_));
 }
 
 // Ctrl and Alt must go with the key event they modify. Typed in one batch, as a program
@@ -288,7 +277,7 @@ TEST(TypedAhead, AFrozenProgramKeepsAQueueFullOfTheKeysTypedMeanwhile) {
 // autorepeat) and reports the modifier still held for the plain keys in between.
 struct ModifierCase {
   const char* name;
-  testing::AssertionResult (*reach)(ProgramSession& session);
+  testing::AssertionResult (*reach)(WindowDriver& session);
   std::vector<std::string> keys;  // typed in one batch
   expected::Picture (*then_shows)();
 };
@@ -313,14 +302,13 @@ INSTANTIATE_TEST_SUITE_P(
     Batched, ModifierRelease,
     testing::Values(
         // Ctrl+A and Ctrl+B are dropped by the entry, so is the letter m: "12" remains.
-        ModifierCase{
-            "CtrlAtTheCountPrompt",
-            [](ProgramSession& s) { return s.wait_until_window_matches(expected::count_prompt()); },
-            {"1", "ctrl+a", "m", "ctrl+b", "2"},
-            [] { return expected::count_prompt("12"); }},
+        ModifierCase{"CtrlAtTheCountPrompt",
+                     wait_for_count_prompt,
+                     {"1", "ctrl+a", "m", "ctrl+b", "2"},
+                     [] { return expected::count_prompt("12"); }},
         // Alt+A and Alt+B only cost frames; q ends the cycle.
         ModifierCase{"AltInTheCycle",
-                     [](ProgramSession& s) { return enter_count(s, "7", 7.0f); },
+                     reach_cycle,
                      {"alt+a", "q", "alt+b"},
                      [] { return expected::end_prompt(expected::auto_frame(7.0f)); }}),
     [](const testing::TestParamInfo<ModifierCase>& param) {
@@ -362,11 +350,7 @@ TEST_P(LostDisplay, EndsTheProgramWithAMessageAndCode1) {
 }
 
 INSTANTIATE_TEST_SUITE_P(InState, LostDisplay,
-                         testing::Values(StateCase{"CountPrompt",
-                                                   [](ProgramSession& s) {
-                                                     return s.wait_until_window_matches(
-                                                         expected::count_prompt());
-                                                   }},
+                         testing::Values(StateCase{"CountPrompt", wait_for_count_prompt},
                                          StateCase{"Cycle", reach_cycle}),
                          state_name);
 

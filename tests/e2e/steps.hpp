@@ -1,5 +1,7 @@
 #pragma once
-// Steps of a session that several tests take on the way to what they check.
+// Steps that several tests take on the way to what they check, and the scenarios the
+// window tests and the Wine tests share: written against WindowDriver alone, so they
+// run on every kind of session.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -8,22 +10,14 @@
 #include <vector>
 
 #include "expected_screen.hpp"
-#include "program_session.hpp"
+#include "window_driver.hpp"
 
 namespace e2e {
-
-// A session whose window is up before the test body runs; `Case` is the test's parameter.
-template <typename Case>
-class WindowTest : public testing::TestWithParam<Case> {
- protected:
-  void SetUp() override { ASSERT_TRUE(session_.wait_for_window()); }
-  ProgramSession session_;
-};
 
 // A state the program is brought into before the test acts on it.
 struct StateCase {
   const char* state;
-  testing::AssertionResult (*reach)(ProgramSession& session);
+  testing::AssertionResult (*reach)(WindowDriver& session);
 };
 
 inline void PrintTo(const StateCase& c, std::ostream* os) { *os << c.state; }
@@ -32,7 +26,7 @@ inline std::string state_name(const testing::TestParamInfo<StateCase>& param) {
 }
 
 // Answers the first prompt and waits for the first full frame.
-inline testing::AssertionResult enter_count(ProgramSession& session, std::string_view typed,
+inline testing::AssertionResult enter_count(WindowDriver& session, std::string_view typed,
                                             float count) {
   session.type(typed);
   session.key("Return");
@@ -40,31 +34,42 @@ inline testing::AssertionResult enter_count(ProgramSession& session, std::string
 }
 
 // The states a test may bring the program into first.
-inline testing::AssertionResult reach_count_prompt(ProgramSession& s) {
+inline testing::AssertionResult wait_for_count_prompt(WindowDriver& s) {
+  return s.wait_until_window_matches(expected::count_prompt());
+}
+inline testing::AssertionResult reach_count_prompt(WindowDriver& s) {
   s.type("4");
   return s.wait_until_window_matches(expected::count_prompt("4"));
 }
-inline testing::AssertionResult reach_cycle(ProgramSession& s) { return enter_count(s, "7", 7.0f); }
-inline testing::AssertionResult reach_manual_entry(ProgramSession& s) {
-  if (auto shown = enter_count(s, "7", 7.0f); !shown) return shown;
+inline testing::AssertionResult reach_cycle(WindowDriver& s) { return enter_count(s, "7", 7.0f); }
+inline testing::AssertionResult reach_manual_entry(WindowDriver& s) {
+  if (auto shown = reach_cycle(s); !shown) return shown;
   s.type("w");
   return s.wait_until_window_matches(expected::count_prompt());
 }
-inline testing::AssertionResult reach_value_prompt(ProgramSession& s) {
-  if (auto shown = enter_count(s, "7", 7.0f); !shown) return shown;
-  s.type("w2");
+inline testing::AssertionResult reach_value_prompt(WindowDriver& s) {
+  if (auto shown = reach_manual_entry(s); !shown) return shown;
+  s.type("2");
   s.key("Return");
   return s.wait_until_window_matches(expected::first_value_prompt("2"));
 }
-inline testing::AssertionResult reach_end_prompt(ProgramSession& s) {
-  if (auto shown = enter_count(s, "7", 7.0f); !shown) return shown;
+inline testing::AssertionResult reach_end_prompt(WindowDriver& s) {
+  if (auto shown = reach_cycle(s); !shown) return shown;
   s.type("q");
   return s.wait_until_window_matches(expected::end_prompt(expected::auto_frame(7.0f)));
 }
 
+// The window as it opens: 640 x 480 pixels, one window pixel to each screen pixel,
+// captioned "Untitled", the count prompt in it.
+inline void check_opens_unscaled_with_the_count_prompt(WindowDriver& session) {
+  EXPECT_TRUE(session.window_is(640, 480, "Untitled"));
+  // "How Many Colors = ? " on row 1, the block cursor in column 21, the rest black.
+  EXPECT_TRUE(wait_for_count_prompt(session));
+}
+
 // At the count prompt: echo, Backspace, keys no number can take dropped without a trace,
 // keys typed ahead taken in order, and Enter giving the pattern of the count typed.
-inline void check_count_entry_echoes_erases_and_drops_keys(ProgramSession& session) {
+inline void check_count_entry_echoes_erases_and_drops_keys(WindowDriver& session) {
   session.type("12");
   ASSERT_TRUE(session.wait_until_window_matches(expected::count_prompt("12")));
   session.key("BackSpace");
@@ -107,20 +112,20 @@ inline std::string pattern_name(const testing::TestParamInfo<PatternCase>& param
 
 // The pattern of the typed count, then the quit key: the end prompt over the unchanged
 // pattern waits for a key, and the key ends the program with 0.
-inline void check_pattern_then_end_prompt(ProgramSession& session, const PatternCase& c) {
+inline void check_pattern_then_end_prompt(WindowDriver& session, const PatternCase& c) {
   const expected::Picture pattern = expected::auto_frame(c.count);
   ASSERT_TRUE(enter_count(session, c.typed, c.count));
   session.type(c.quit_key);
   ASSERT_TRUE(session.wait_until_window_matches(expected::end_prompt(pattern)));
-  EXPECT_TRUE(session.program().running()) << "the end prompt must wait for a key";
+  EXPECT_TRUE(session.program_running()) << "the end prompt must wait for a key";
   session.key("space");
   EXPECT_TRUE(session.wait_for_exit_code(0));
 }
 
 // "w" in the cycle, count 3 typed ahead, then 4, 12 and 14 (red, light red, yellow): the
 // pattern and the bar show the typed colours, and "q" then a key ends the program with 0.
-inline void check_typed_colours_replace_the_automatic_ones(ProgramSession& session) {
-  ASSERT_TRUE(enter_count(session, "7", 7.0f));
+inline void check_typed_colours_replace_the_automatic_ones(WindowDriver& session) {
+  ASSERT_TRUE(reach_cycle(session));
   // The count is typed ahead, during the frame in which "w" is taken: the prompt of the
   // manual entry takes it.
   session.type("w3", 0);
@@ -136,7 +141,7 @@ inline void check_typed_colours_replace_the_automatic_ones(ProgramSession& sessi
   }
   const std::vector<screen::PaletteIndex> typed = {4, 12, 14};
   ASSERT_TRUE(session.wait_until_window_matches(expected::frame(typed, 3.0f)));
-  EXPECT_TRUE(session.program().running());
+  EXPECT_TRUE(session.program_running());
 
   session.type("q");
   ASSERT_TRUE(
@@ -149,7 +154,7 @@ inline void check_typed_colours_replace_the_automatic_ones(ProgramSession& sessi
 // above the few milliseconds it takes even under the sanitizers on a loaded machine. The
 // time from the click to the exit goes into the test's XML report under `figure`.
 inline testing::AssertionResult close_and_expect_exit_0(
-    ProgramSession& session, const std::string& figure = "close_to_exit_ms",
+    WindowDriver& session, const std::string& figure = "close_to_exit_ms",
     std::chrono::milliseconds hang_guard = 500ms) {
   const auto clicked = std::chrono::steady_clock::now();
   session.close_window();

@@ -12,18 +12,10 @@
 namespace e2e {
 namespace {
 
-class ProgramWindow : public testing::Test {
- protected:
-  void SetUp() override { ASSERT_TRUE(session_.wait_for_window()); }
-  ProgramSession session_;
-};
+class ProgramWindow : public WindowTest<> {};
 
 TEST_F(ProgramWindow, OpensUnscaledAndFixedInSizeWithTheCountPrompt) {
-  const std::optional<XWindowAttributes> attrs = session_.x().attributes(session_.window());
-  ASSERT_TRUE(attrs);
-  EXPECT_EQ(attrs->width, 640);
-  EXPECT_EQ(attrs->height, 480);
-  EXPECT_EQ(session_.x().wm_name(session_.window()), "Untitled");
+  check_opens_unscaled_with_the_count_prompt(session_);
 
   const std::optional<SizeHints> hints = session_.x().normal_hints(session_.window());
   ASSERT_TRUE(hints) << "no WM_NORMAL_HINTS: a window manager may resize the window";
@@ -32,9 +24,6 @@ TEST_F(ProgramWindow, OpensUnscaledAndFixedInSizeWithTheCountPrompt) {
   EXPECT_EQ(hints->min_height, 480);
   EXPECT_EQ(hints->max_width, 640);
   EXPECT_EQ(hints->max_height, 480);
-
-  // "How Many Colors = ? " on row 1, the block cursor in column 21, the rest black.
-  EXPECT_TRUE(session_.wait_until_window_matches(expected::count_prompt()));
 }
 
 TEST_F(ProgramWindow, CountEntryEchoesErasesAndDropsKeys) {

@@ -18,8 +18,6 @@
 namespace e2e {
 namespace {
 
-// Wine starts its window within a second here; a loaded machine gets ten.
-constexpr auto kWindowGuard = 10s;
 // The close button to exit 0 takes about 40 ms under Wine.
 constexpr auto kCloseGuard = 2s;
 
@@ -63,22 +61,21 @@ ProgramCommand wine_program(std::vector<std::string> environment = {}) {
   return command;
 }
 
-template <typename Case = int>
-class WineWindowTest : public testing::TestWithParam<Case> {
- protected:
-  void SetUp() override { ASSERT_TRUE(session_.wait_for_window(kWindowGuard)); }
-  ProgramSession session_{wine_program()};
+// The Windows build under Wine, in a private Xvfb.
+struct WineSession {
+  using Session = ProgramSession;
+  static ProgramSession start() { return ProgramSession(wine_program()); }
+  // Wine starts its window within a second here; a loaded machine gets ten.
+  static constexpr std::chrono::milliseconds kWindowGuard = 10s;
 };
+
+template <typename Case = NoCase>
+using WineWindowTest = SessionTest<WineSession, Case>;
 
 class WineWindow : public WineWindowTest<> {};
 
 TEST_F(WineWindow, OpensUnscaledWithTheCountPromptAndEchoesTyping) {
-  const std::optional<XWindowAttributes> attrs = session_.x().attributes(session_.window());
-  ASSERT_TRUE(attrs);
-  EXPECT_EQ(attrs->width, 640);
-  EXPECT_EQ(attrs->height, 480);
-  EXPECT_EQ(session_.x().wm_name(session_.window()), "Untitled");
-  EXPECT_TRUE(session_.wait_until_window_matches(expected::count_prompt()));
+  check_opens_unscaled_with_the_count_prompt(session_);
   check_count_entry_echoes_erases_and_drops_keys(session_);
 }
 
@@ -116,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(InState, WineCloseButton,
 // the user to dismiss the box before it exits with 1.
 TEST(WineStartFailure, ShowsAMessageBoxAndExits1) {
   ProgramSession session(wine_program({"SDL_VIDEODRIVER=dummy"}));
-  ASSERT_TRUE(session.wait_for_window_named("colour_pattern", kWindowGuard));
+  ASSERT_TRUE(session.wait_for_window_named("colour_pattern", WineSession::kWindowGuard));
   EXPECT_TRUE(session.program().running()) << "the message box must wait for the user";
   session.key("Return");
   const std::optional<int> code = session.program().wait_for_exit(5s);
