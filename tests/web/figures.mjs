@@ -127,14 +127,15 @@ async function measure(engine, url, row) {
     const quits = [];
     for (let i = 0; i < kQuits; ++i) {
       const p = await openProbed(browser, url, engine);
+      const shown = await p.evaluate(() => window.__probe.puts.length);
       await typeKeys(p, '7\n');
-      await until(p, () => window.__probe.puts.length > 2);
+      await until(p, (n) => window.__probe.puts.length > n, shown);
       await sleep(100);  // the pattern complete and still
       quits.push(await pressAndTime(p, 'q'));
       await p.close();
     }
 
-    let visible = null, hidden = null, idle = null;
+    let visible = null, hidden = null, idle = null, turns = 0;
     if (engine !== 'webkit') {
       // What the browser costs by itself: a still page, hidden the same way.
       const still = await browser.newPage();
@@ -149,7 +150,9 @@ async function measure(engine, url, row) {
       const p = await openProbed(browser, url, engine);
       await typeKeys(p, '7\n');
       await sleep(300);
+      const turnsBefore = await p.evaluate(() => window.__probe.turns), start = Date.now();
       visible = await cpuShare(browser.process().pid);
+      turns = (await p.evaluate(() => window.__probe.turns) - turnsBefore) / ((Date.now() - start) / 1000);
       const other = await browser.newPage();
       await other.bringToFront();
       await p.waitForFunction(() => document.visibilityState === 'hidden');
@@ -176,6 +179,8 @@ async function measure(engine, url, row) {
         `median ${ms(median(quits))}, p95 ${ms(quantile(quits, 0.95))} (${frames(quantile(quits, 0.95))})`,
         'p95 ≤ 2 frames', quantile(quits, 0.95) <= interval * 2.05);
     if (hidden !== null) {
+      row(`the pattern shown: the program's frames (its turns through the page's messages)`,
+          `${Math.round(turns)} a second`, 'no limit of its own: thousands a second', turns >= 1000);
       row(`CPU of the browser's processes, the pattern shown (${kCpuSeconds} s)`, `${(visible * 100).toFixed(1)} % of a core`, '', undefined);
       row(`CPU of the browser's processes, the pattern's page hidden behind another tab (${kCpuSeconds} s)`,
           `${(hidden * 100).toFixed(1)} % of a core (a still page there: ${(idle * 100).toFixed(1)} %)`,

@@ -64,16 +64,18 @@ export async function launchWebKit() {
     }
   };
   const sessions = [];
+  let version = '';
   const browser = {
     name: 'webkit',
-    async version() { return `WebKitGTK ${sessions[0]?.version ?? ''}`; },
+    async version() { return `WebKitGTK ${version}`; },
     // One MiniBrowser a tab: WebKitWebDriver drives a browser per session.
     async newPage() {
       const session = await call('POST', '/session', {capabilities: {alwaysMatch: {
         'webkitgtk:browserOptions': {binary: miniBrowser, args: ['--automation']},
       }}});
       const id = session.sessionId;
-      sessions.push({id, version: session.capabilities.browserVersion});
+      sessions.push({id});
+      version = session.capabilities.browserVersion;
       const path = (rest) => `/session/${id}${rest}`;
       return {
         goto: (url) => call('POST', path('/url'), {url}),
