@@ -6,8 +6,10 @@ import assert from 'node:assert/strict';
 import {after, before, describe, test} from 'node:test';
 import {KnownDevices} from 'puppeteer-core';
 
+import {pathToFileURL} from 'node:url';
+
 import {
-  canvasPixels, engine, host, hostNames, launchBrowser, openPage, pageSite, typeKeys, waitForScreen,
+  canvasPixels, engine, host, hostNames, launchBrowser, openPage, pageSite, singleFile, typeKeys, waitForScreen,
 } from './browser.mjs';
 import {installProbe} from './probe.mjs';
 
@@ -397,6 +399,32 @@ describe(`the page on phones and tablets in ${engine}, ${hostNames[host]}`, {ski
     await waitForScreen(page, 'count_prompt');
     await typeKeys(page, '12');
     await waitForScreen(page, 'count_prompt_12');
+    // A keyboard that composes a word before it commits it: each character shows as it
+    // is composed, a character taken back in the composition is a Backspace.
+    await softKey('\b\b');
+    await softKey('\b');
+    for (const text of ['1', '13', '1', '12']) {
+      await session.send('Input.imeSetComposition', {text, selectionStart: text.length, selectionEnd: text.length});
+    }
+    await waitForScreen(page, 'count_prompt_12');
+    // The commit of the composed word types nothing more.
+    await session.send('Input.insertText', {text: '12'});
+    await sleep(200);
+    await waitForScreen(page, 'count_prompt_12', {timeout: 0});
+    assert.deepEqual(errors, []);
+  });
+});
+
+// The single file a user downloads and opens by double-click, offline.
+describe(`colour_pattern.html opened from disk in ${engine}`, {skip: host !== 'file' && 'once, with the page from disk'}, () => {
+  test('runs the program: the count prompt, a pattern and the end prompt', async (t) => {
+    const {page, errors} = await openPage(browser.browser, pathToFileURL(singleFile).href);
+    t.after(() => page.close());
+    await waitForScreen(page, 'count_prompt');
+    await typeKeys(page, '7\n');
+    await waitForScreen(page, 'pattern_7');
+    await typeKeys(page, 'q');
+    await waitForScreen(page, 'end_prompt_7');
     assert.deepEqual(errors, []);
   });
 });
