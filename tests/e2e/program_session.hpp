@@ -35,6 +35,11 @@ struct ProgramCommand {
 // The Linux binary this build made.
 ProgramCommand native_program();
 
+// `command` on a display whose keyboard has the keypad's decimal key typing a comma with
+// Num Lock on, as German and many other layouts have it: the X server's keymap is
+// changed before the program starts.
+ProgramCommand with_keypad_comma(ProgramCommand command);
+
 // The real binary, started with posix_spawn; killed when the owner goes away.
 class Program {
  public:

@@ -67,6 +67,34 @@ inline void check_opens_unscaled_with_the_count_prompt(WindowDriver& session) {
   EXPECT_TRUE(wait_for_count_prompt(session));
 }
 
+// The keypad's decimal key as layouts have it: a point, or a comma (`comma`: the X
+// keymap is changed to it before the program starts, see with_keypad_comma).
+struct KeypadCase {
+  const char* name;
+  bool comma;
+  const char* keysym;  // of the key with Num Lock on
+};
+inline constexpr KeypadCase kKeypadCases[] = {{"KeypadPoint", false, "KP_Decimal"},
+                                              {"KeypadComma", true, "KP_Separator"}};
+inline void PrintTo(const KeypadCase& c, std::ostream* os) { *os << c.name; }
+inline std::string keypad_name(const testing::TestParamInfo<KeypadCase>& param) {
+  return param.param.name;
+}
+
+// Number keys as a typist presses them: Ctrl with a digit types nothing, and the keypad's
+// decimal key types the decimal point whatever the layout puts on it (`keypad_decimal`
+// names its keysym with Num Lock on: "KP_Decimal", or "KP_Separator" where it is a comma).
+inline void check_ctrl_digits_and_the_keypad_point(WindowDriver& session,
+                                                   std::string_view keypad_decimal) {
+  ASSERT_TRUE(wait_for_count_prompt(session));
+  session.type("1");
+  for (const char* combination : {"ctrl+1", "ctrl+9", "ctrl+0", "ctrl+5"}) session.key(combination);
+  session.key("Num_Lock");
+  session.key(keypad_decimal);
+  session.type("5");
+  EXPECT_TRUE(session.wait_until_window_matches(expected::count_prompt("1.5")));
+}
+
 // At the count prompt: echo, Backspace, keys no number can take dropped without a trace,
 // keys typed ahead taken in order, and Enter giving the pattern of the count typed.
 inline void check_count_entry_echoes_erases_and_drops_keys(WindowDriver& session) {

@@ -30,6 +30,17 @@ TEST_F(ProgramWindow, CountEntryEchoesErasesAndDropsKeys) {
   check_count_entry_echoes_erases_and_drops_keys(session_);
 }
 
+class NumberKeys : public testing::TestWithParam<KeypadCase> {};
+
+TEST_P(NumberKeys, CtrlDigitsTypeNothingAndTheKeypadTypesAPoint) {
+  const KeypadCase& c = GetParam();
+  ProgramSession session(c.comma ? with_keypad_comma(native_program()) : native_program());
+  ASSERT_TRUE(session.wait_for_window(NativeSession::kWindowGuard));
+  check_ctrl_digits_and_the_keypad_point(session, c.keysym);
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, NumberKeys, testing::ValuesIn(kKeypadCases), keypad_name);
+
 // The close button ends the program with code 0 whatever it is doing: waiting in the
 // count prompt, drawing frames without pause, in the manual entry at its count prompt
 // and at a colour's value prompt, at the end prompt.

@@ -79,6 +79,17 @@ TEST_F(WineWindow, OpensUnscaledWithTheCountPromptAndEchoesTyping) {
   check_count_entry_echoes_erases_and_drops_keys(session_);
 }
 
+class WineNumberKeys : public testing::TestWithParam<KeypadCase> {};
+
+TEST_P(WineNumberKeys, CtrlDigitsTypeNothingAndTheKeypadTypesAPoint) {
+  const KeypadCase& c = GetParam();
+  ProgramSession session(c.comma ? with_keypad_comma(wine_program()) : wine_program());
+  ASSERT_TRUE(session.wait_for_window(WineSession::kWindowGuard));
+  check_ctrl_digits_and_the_keypad_point(session, c.keysym);
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, WineNumberKeys, testing::ValuesIn(kKeypadCases), keypad_name);
+
 class WinePattern : public WineWindowTest<PatternCase> {};
 
 TEST_P(WinePattern, ShowsStripesAndBarThenEndsThroughTheEndPrompt) {
