@@ -10,8 +10,9 @@
 #   ./dev.sh web [serve [--port N] | build | test | figures | screenshot]
 #                         build the web page into build-web/page/ and serve it on
 #                         127.0.0.1:8080 (or port N); or only build it; or run its unit tests under
-#                         node and its browser tests in headless Chromium; or measure
-#                         it; or remake docs/colour-pattern-web.png
+#                         node and its browser tests in Chromium, Firefox and WebKitGTK
+#                         on every kind of host; or measure it; or remake
+#                         docs/colour-pattern-web.png
 #   ./dev.sh lint         clang-format and clang-tidy over every source
 #   ./dev.sh package      the Debian package colour-pattern_<version>_<arch>.deb in build-package/
 #   ./dev.sh windows      cross-build build-windows/program/colour_pattern.exe and the
@@ -44,9 +45,10 @@ package_packages=(
   xvfb x11-utils xdotool man-db
 )
 
-# The web page's build and tests: the browser only for the tests.
+# The web page's build and tests: the browsers only for the tests (WebKitGTK's
+# MiniBrowser comes with its WebDriver and runs in Xvfb).
 web_packages=(emscripten nodejs cmake make gzip console-data)
-web_test_packages=("${web_packages[@]}" chromium googletest)
+web_test_packages=("${web_packages[@]}" chromium firefox-esr webkit2gtk-driver xvfb googletest)
 
 # install_missing PACKAGE...
 install_missing() {
@@ -97,7 +99,7 @@ build_web() {
   cmake --build build-web -j "$jobs"
 }
 
-# Chromium and puppeteer-core for the browser tests, the figures and the screenshot;
+# The browsers and puppeteer-core for the browser tests, the figures and the screenshot;
 # the expected screens come from the desktop build's picture code.
 prepare_browser_tests() {
   install_missing "${test_packages[@]}" "${web_test_packages[@]}"
@@ -201,11 +203,11 @@ case "$command" in
       test)
         prepare_browser_tests
         run_tests build-web
-        node --test tests/web/
+        node tests/web/run_all.mjs
         ;;
       figures)
         prepare_browser_tests
-        node tests/web/figures.mjs
+        node tests/web/figures.mjs "${@:2}"
         ;;
       screenshot)
         prepare_browser_tests

@@ -1,5 +1,5 @@
-// colour_pattern in a web page: the page paints the canvas and takes the keys, the
-// program runs on its own thread. main returns at once; the page's event loop goes on.
+// colour_pattern in a web page: the program runs on the page's own thread, unwound at
+// its waits; main returns at the first of them and the page's event loop goes on.
 #include "main_cycle.hpp"
 #include "web/page.hpp"
 

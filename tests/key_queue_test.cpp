@@ -34,6 +34,9 @@ TEST(KeyQueue, DiscardDropsEverythingQueued) {
 }
 
 TEST(KeyQueue, AWaitingConsumerWakesForAKeyFromAnotherThread) {
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+  GTEST_SKIP() << "the web build has no threads; the native builds run this";
+#endif
   KeyQueue q;
   std::thread producer([&q] {
     for (int i = 0; i < 200; ++i) {

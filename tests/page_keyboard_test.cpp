@@ -29,7 +29,8 @@ TEST(PageKeyboard, RunsTheTableOfKeyCases) {
                               .code = c.code,
                               .ctrl = (c.modifiers & kCtrl) != 0 || altgr_with_ctrl,
                               .alt = (c.modifiers & (kLeftAlt | kAltGr)) != 0,
-                              .meta = (c.modifiers & kMeta) != 0};
+                              .meta = (c.modifiers & kMeta) != 0,
+                              .shift = (c.modifiers & kShift) != 0};
       EXPECT_EQ(keyboard.key_down(event), c.expected)
           << c.what << (altgr_with_ctrl ? ", AltGr as Ctrl+Alt" : "");
       ++checked;

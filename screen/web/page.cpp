@@ -1,17 +1,19 @@
-// The web page backend. The page's main thread owns the canvas and the keyboard
-// events; it may never block, so it only pushes keys (lock-free) and reads the
-// published pixels once an animation frame, painting only when some were published.
-// The program thread blocks freely: its key waits are atomic waits in a worker.
+// The web page backend. The program runs on the page's own thread, so the page needs
+// no threads and no shared memory and runs on any host and from disk. The program is
+// unwound (Asyncify) wherever it waits: for a key, and at every poll, where it gives
+// the page its turn (page_library.js decides when it goes on). Between its steps the
+// page takes keys into the queue and paints the published pixels once an animation
+// frame, only when some were published.
 #include "web/page.hpp"
 
+#include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
-#include <pthread.h>
 
 #include <array>
-#include <atomic>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
-#include <optional>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -19,10 +21,14 @@
 #include "host.hpp"
 #include "web/page_keyboard.hpp"
 
-// The page's side, in page_library.js.
+// The page's side, in page_library.js. The first three unwind the program and return
+// when the page lets it go on.
 extern "C" {
-void colour_pattern_put_pixels(const std::uint32_t* rgba);
-void colour_pattern_show_ended(int exit_code);
+void colour_pattern_wait_for_key();
+void colour_pattern_pace();
+void colour_pattern_end(int exit_code);
+void colour_pattern_key_queued();
+void colour_pattern_page_started(void* page, const std::uint32_t* rgba);
 }
 
 namespace screen {
@@ -43,62 +49,95 @@ constexpr Palette canvas_palette(const Palette& xrgb) {
 
 constexpr Palette kCanvasPalette = canvas_palette(kDefaultPalette);
 
-// The runtime's host, called on the program thread.
+// The runtime's host. Every wait hands the thread back to the page.
 class PageHost final : public ScreenHost {
  public:
-  // Nothing to wake: the page looks for new pixels at every animation frame anyway,
+  PageHost(const HostScreen& screen, std::function<void()> on_end)
+      : screen_(screen), on_end_(std::move(on_end)) {}
+
+  void await_key(const KeyQueue& keys) override {
+    while (keys.empty()) colour_pattern_wait_for_key();
+  }
+  // The program polls between the frames it draws: the page's events and paint run
+  // here. Not right after it took a key, though: its answer is drawn first, so that
+  // the animation frame the program went on in shows it.
+  void polled() override {
+    if (screen_.queued_keys() < queued_after_turn_) {
+      queued_after_turn_ = screen_.queued_keys();
+      return;
+    }
+    colour_pattern_pace();  // keys come only while the program is unwound
+    queued_after_turn_ = screen_.queued_keys();
+  }
+  // Nothing to wake: the page paints new pixels at the next animation frame anyway,
   // which is the earliest a change can be seen.
   void show_now() override {}
 
   [[noreturn]] void end_process(int exit_code) override {
-    exit_code_.store(exit_code, std::memory_order_relaxed);
-    ended_.store(true, std::memory_order_release);
-    // The program thread ends here; the page stays as it is, saying so.
-    pthread_exit(nullptr);
+    on_end_();
+    colour_pattern_end(exit_code);  // the program stays unwound for good
+    std::abort();
   }
 
-  // Main thread.
-  bool ended() const { return ended_.load(std::memory_order_acquire); }
-  int exit_code() const { return exit_code_.load(std::memory_order_relaxed); }
-
  private:
-  std::atomic<bool> ended_{false};
-  std::atomic<int> exit_code_{0};
+  const HostScreen& screen_;
+  std::uint32_t queued_after_turn_ = 0;
+  std::function<void()> on_end_;
 };
 
-// Everything the page's event loop works with. Owned by the animation-frame loop
-// from the start until the program has ended.
+// Everything the page's events work with; lives as long as the page.
 class Page {
  public:
-  explicit Page(Program program) : program_(std::move(program)) {}
-
   void start() {
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, true, &Page::on_key_down);
     emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, true, &Page::on_key_up);
     emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, true, &Page::on_blur);
-    if (repaint_.due(screen_.pixels())) paint();  // the black screen, before the first pixel
-    // The thread ends in end_process; the main thread may not wait for it.
-    screen_.start_program_thread(std::move(program_));
+    if (repaint_.due(screen_.pixels())) convert();  // the black screen, before the first pixel
+    // Keys typed while the page loaded are replayed from here, into the queue.
+    colour_pattern_page_started(this, rgba_.data());
   }
 
-  // One animation frame; false once the program has ended and the page is still.
-  bool frame() {
-    if (host_.ended()) {
-      stop_listening();
-      colour_pattern_show_ended(host_.exit_code());
-      return false;
+  Screen& screen() { return screen_.screen(); }
+  [[noreturn]] void program_returned() { host_.end_process(0); }
+
+  // At an animation frame: the pixels to put onto the canvas, or null when none
+  // were published since the last.
+  const std::uint32_t* frame() {
+    if (!repaint_.due(screen_.pixels())) return nullptr;
+    convert();
+    return rgba_.data();
+  }
+
+  // What a soft keyboard typed, which came without a key code: a character (ASCII;
+  // others mean nothing to the program), or the line break and deletion it sends for
+  // Enter and Backspace. Each is read as the hardware key that types it.
+  void typed(char32_t c) {
+    if (ended_) return;
+    PageKeyDown press;
+    const char ascii = c < 0x80 ? static_cast<char>(c) : '\0';
+    if (c == U'\n') {
+      press = {.key = "Enter", .code = "Enter"};
+    } else if (c == U'\b') {
+      press = {.key = "Backspace", .code = "Backspace"};
+    } else if (ascii != '\0') {
+      press = {.key = std::string_view(&ascii, 1)};
+    } else {
+      return;
     }
-    if (repaint_.due(screen_.pixels())) paint();
-    return true;
+    queue(keyboard_.key_down(press));
   }
 
  private:
-  void paint() {
-    convert_to_xrgb(screen_.pixels(), kCanvasPalette, rgba_.data(), kWidth);
-    colour_pattern_put_pixels(rgba_.data());
+  void convert() { convert_to_xrgb(screen_.pixels(), kCanvasPalette, rgba_.data(), kWidth); }
+
+  void queue(const std::vector<Key>& keys) {
+    if (keys.empty()) return;
+    for (const Key key : keys) screen_.push_key(key);  // a key typed into a full queue is lost
+    colour_pattern_key_queued();
   }
 
   void stop_listening() {
+    ended_ = true;
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, true, nullptr);
     emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, true, nullptr);
     emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, true, nullptr);
@@ -107,14 +146,14 @@ class Page {
   // True takes the key from the page (no Tab focus move, no Backspace navigation).
   static EM_BOOL on_key_down(int, const EmscriptenKeyboardEvent* event, void* user) {
     auto& page = *static_cast<Page*>(user);
-    if (page.host_.ended()) return EM_FALSE;
     const std::vector<Key> keys = page.keyboard_.key_down({.key = event->key,
                                                            .code = event->code,
                                                            .ctrl = event->ctrlKey != 0,
                                                            .alt = event->altKey != 0,
-                                                           .meta = event->metaKey != 0});
+                                                           .meta = event->metaKey != 0,
+                                                           .shift = event->shiftKey != 0});
     if (keys.empty()) return EM_FALSE;
-    for (const Key key : keys) page.screen_.push_key(key);  // a key typed into a full queue is lost
+    page.queue(keys);
     return EM_TRUE;
   }
 
@@ -128,27 +167,36 @@ class Page {
     return EM_FALSE;
   }
 
-  Program program_;
-  PageHost host_;
+  bool ended_ = false;
+  // The host looks at the screen's queue only once the program runs, after both exist.
+  PageHost host_{screen_, [this] { stop_listening(); }};
   HostScreen screen_{host_};
   PageKeyboard keyboard_;
   std::vector<std::uint32_t> rgba_ = std::vector<std::uint32_t>(kPixelCount);
   RepaintGate repaint_;
 };
 
-EM_BOOL on_animation_frame(double, void* user) {
-  if (static_cast<Page*>(user)->frame()) return EM_TRUE;
-  // The loop owned the page; the program thread is gone and no callback is left.
-  std::unique_ptr<Page>(static_cast<Page*>(user)).reset();
-  return EM_FALSE;
-}
-
 }  // namespace
 
-void run_in_page(Program program) {
-  auto page = std::make_unique<Page>(std::move(program));
-  page->start();
-  emscripten_request_animation_frame_loop(&on_animation_frame, page.release());
+void run_in_page(const Program& program) {
+  // The page outlives main, which returns once the program first waits; the page's
+  // callbacks hold it from here on.
+  Page& page = *std::make_unique<Page>().release();
+  page.start();
+  program(page.screen());
+  page.program_returned();
 }
 
 }  // namespace screen
+
+// Called by page_library.js while the program is unwound.
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE const std::uint32_t* colour_pattern_frame(void* page) {
+  return static_cast<screen::Page*>(page)->frame();
+}
+
+EMSCRIPTEN_KEEPALIVE void colour_pattern_typed(void* page, int code_point) {
+  static_cast<screen::Page*>(page)->typed(static_cast<char32_t>(code_point));
+}
+}

@@ -58,6 +58,22 @@ char base_of(const PageKeyDown& event) {
 
 }  // namespace
 
+bool browser_keeps(const PageKeyDown& event, bool left_alt_held) {
+  for (const std::string_view key : {"F3", "F5", "F6", "F11", "F12"}) {
+    if (event.key == key) return true;
+  }
+  const char base = base_of(event);
+  if (event.alt && left_alt_held && !event.ctrl) {
+    return event.key == "ArrowLeft" || event.key == "ArrowRight" || base == 'd';
+  }
+  if (event.ctrl && !event.alt) {
+    constexpr std::string_view kWithCtrl = "rlfps", kWithCtrlShift = "ijc";
+    return (base != '\0' && kWithCtrl.find(base) != std::string_view::npos) ||
+           (event.shift && base != '\0' && kWithCtrlShift.find(base) != std::string_view::npos);
+  }
+  return false;
+}
+
 KeyStroke page_key_press(const PageKeyDown& event, bool left_alt_held) {
   const bool altgr = event.alt && !left_alt_held;
   return {.name = named_key(event),
@@ -69,6 +85,7 @@ KeyStroke page_key_press(const PageKeyDown& event, bool left_alt_held) {
 
 std::vector<Key> PageKeyboard::key_down(const PageKeyDown& event) {
   if (event.code == "AltLeft") left_alt_held_ = true;
+  if (browser_keeps(event, left_alt_held_)) return {};
   if (const std::optional<Key> key = keys_.key_down(page_key_press(event, left_alt_held_))) {
     return {*key};
   }

@@ -21,7 +21,16 @@ struct PageKeyDown {
   bool ctrl = false;
   bool alt = false;
   bool meta = false;
+  bool shift = false;
 };
+
+// The browser's own shortcuts, which the page leaves to it: reload (F5, Ctrl+R,
+// Ctrl+Shift+R), the address bar (Ctrl+L, Alt+D, F6), Back and Forward (Alt+Left,
+// Alt+Right), full screen (F11), developer tools (F12, Ctrl+Shift+I/J/C), Find
+// (Ctrl+F, F3), Print (Ctrl+P) and Save (Ctrl+S). Zoom (Ctrl with +, - or 0) and the
+// system's shortcuts (Meta) are no key anyway. Alt is the left one (`left_alt_held`),
+// as in page_key_press.
+bool browser_keeps(const PageKeyDown& event, bool left_alt_held);
 
 // A key-down as the page reports it. `left_alt_held`: the left Alt key is down, which
 // alone makes Alt+letter and Alt+digit a combination (the right Alt is AltGr on many

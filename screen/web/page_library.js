@@ -1,22 +1,105 @@
-// The page's side of the web backend: painting the canvas and saying that the
-// program has ended. The canvas and its 2D context are looked up once.
+// The page's side of the web backend: when the unwound program goes on, painting the
+// canvas, and saying that the program has ended.
+//
+// The program shares the page's thread. At every poll it gives the page a turn: while
+// less than three quarters of a frame have passed since the last animation frame, by a
+// message to the page itself (a task: keys and other events run first, and thousands
+// of steps a second remain); after that, at the next animation frame, before the
+// paint, so what a key changed shows in that frame. A hidden page gets no animation
+// frames, so there the program simply waits until the page is visible again.
 mergeInto(LibraryManager.library, {
-  $colourPatternCanvas: {context: null, image: null},
-
-  colour_pattern_put_pixels__deps: ['$colourPatternCanvas'],
-  colour_pattern_put_pixels: function(rgba) {
-    var canvas = colourPatternCanvas;
-    if (!canvas.context) {
-      canvas.context = document.getElementById('screen').getContext('2d', {alpha: false});
-      canvas.context.imageSmoothingEnabled = false;
-      canvas.image = canvas.context.createImageData(640, 480);
-    }
-    // The wasm memory is shared between threads, which ImageData may not view: copy.
-    canvas.image.data.set(HEAPU8.subarray(rgba, rgba + 640 * 480 * 4));
-    canvas.context.putImageData(canvas.image, 0, 0);
+  $colourPattern: {
+    page: 0,
+    image: null,
+    context: null,
+    onKey: null,      // the program waits for a key
+    onMessage: null,  // the program goes on at the page's message
+    onFrame: null,    // the program goes on at the next animation frame
+    frameStart: 0,
+    framePeriod: 1000 / 60,
+    lastFrame: 0,
+    keyCame: false,   // a key was queued since the last animation frame
+    ended: false,
+    token: 'colour-pattern-turn',
   },
 
-  colour_pattern_show_ended: function(exitCode) {
-    if (Module['onProgramEnded']) Module['onProgramEnded'](exitCode);
+  colour_pattern_page_started__deps: ['$colourPattern', 'colour_pattern_frame'],
+  colour_pattern_page_started: function(page, rgba) {
+    var s = colourPattern;
+    s.page = page;
+    var canvas = document.getElementById('screen');
+    s.context = canvas.getContext('2d', {alpha: false});
+    // The memory is the page's own and never grows: the image views the pixels in place.
+    s.image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba, 640 * 480 * 4), 640, 480);
+    s.context.putImageData(s.image, 0, 0);
+
+    window.addEventListener('message', function(event) {
+      if (event.source !== window || event.data !== s.token) return;
+      event.stopImmediatePropagation();
+      var resume = s.onMessage;
+      s.onMessage = null;
+      if (resume) resume();
+    });
+
+    var frame = function(now) {
+      if (s.ended) return;
+      // A gap of more than a few frames is a pause (a hidden page), not the rate.
+      var gap = now - s.lastFrame;
+      if (s.lastFrame && gap > 2 && gap < 100) s.framePeriod += (gap - s.framePeriod) / 8;
+      s.lastFrame = now;
+      s.frameStart = performance.now();
+      // The program goes on here also when its message is still to come: a key came
+      // meanwhile (Chromium holds tasks back after input until a frame is drawn), and
+      // its answer belongs in this frame. The message then finds nothing to resume.
+      var resume = s.onFrame || (s.keyCame && s.onMessage);
+      s.keyCame = false;
+      if (resume) {
+        s.onFrame = s.onMessage = null;
+        resume();
+      }
+      if (s.ended) return;
+      if (_colour_pattern_frame(s.page)) s.context.putImageData(s.image, 0, 0);
+      requestAnimationFrame(frame);
+    };
+    requestAnimationFrame(frame);
+
+    if (Module['onPageStarted']) Module['onPageStarted'](function(code) { _colour_pattern_typed(page, code); });
+  },
+
+  colour_pattern_wait_for_key__deps: ['$colourPattern'],
+  colour_pattern_wait_for_key: function() {
+    Asyncify.handleSleep(function(wakeUp) { colourPattern.onKey = wakeUp; });
+  },
+
+  // Called from compiled code (a key event's handler): the program goes on once that
+  // code has returned, never inside it.
+  colour_pattern_key_queued__deps: ['$colourPattern'],
+  colour_pattern_key_queued: function() {
+    colourPattern.keyCame = true;
+    var resume = colourPattern.onKey;
+    if (!resume) return;
+    colourPattern.onKey = null;
+    queueMicrotask(function() { resume(); });
+  },
+
+  colour_pattern_pace__deps: ['$colourPattern'],
+  colour_pattern_pace: function() {
+    Asyncify.handleSleep(function(wakeUp) {
+      var s = colourPattern;
+      if (!document.hidden && performance.now() - s.frameStart < 0.75 * s.framePeriod) {
+        s.onMessage = wakeUp;
+        window.postMessage(s.token, '*');
+      } else {
+        s.onFrame = wakeUp;
+      }
+    });
+  },
+
+  colour_pattern_end__deps: ['$colourPattern'],
+  colour_pattern_end: function(exitCode) {
+    Asyncify.handleSleep(function() {
+      colourPattern.ended = true;
+      if (Module['onProgramEnded']) Module['onProgramEnded'](exitCode);
+    });
   },
 });

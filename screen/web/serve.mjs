@@ -1,11 +1,11 @@
 #!/usr/bin/env node
-// Serves the page's folder on 127.0.0.1 with the two headers that make it
-// cross-origin isolated, which the program thread's shared memory needs.
+// Serves the page's folder on 127.0.0.1, by default with the two headers that make it
+// cross-origin isolated, as a careful host would. The page needs neither.
 //
 //   node serve.mjs [--port N] [--no-isolation] PAGE_DIR
 //
 // --port 0 (the default is 8080) takes any free port. --no-isolation leaves the
-// headers out, to see the page's message for browsers that cannot run it.
+// headers out, as most static hosts do.
 // Prints "Serving PAGE_DIR at http://127.0.0.1:PORT/" once it accepts connections.
 import {createServer} from 'node:http';
 import {readFile} from 'node:fs/promises';

@@ -109,10 +109,12 @@ inline const std::vector<KeyCase>& all() {
       {"Delete", "Delete", kNone, "us", "Delete", "", {ext(kc::kDelete)}},
       {"Ctrl+Alt+Delete", "Delete", kCtrl | kLeftAlt, "us", "Delete", "", {ext(kc::kDelete)}},
       {"F1", "F1", kNone, "us", "F1", "", {ext(59)}},
-      {"F5", "F5", kNone, "us", "F5", "", {ext(63)}},
+      {"F3", "F3", kNone, "us", "F3", "", {ext(61)}, kSdl | kWayland},
+      {"F5", "F5", kNone, "us", "F5", "", {ext(63)}, kSdl | kWayland},
+      {"F6", "F6", kNone, "us", "F6", "", {ext(64)}, kSdl | kWayland},
       {"F10", "F10", kNone, "us", "F10", "", {ext(68)}},
-      {"F11", "F11", kNone, "us", "F11", "", {ext(133)}},
-      {"F12", "F12", kNone, "us", "F12", "", {ext(134)}},
+      {"F11", "F11", kNone, "us", "F11", "", {ext(133)}, kSdl | kWayland},
+      {"F12", "F12", kNone, "us", "F12", "", {ext(134)}, kSdl | kWayland},
       {"Alt+F4", "F4", kLeftAlt, "us", "F4", "", {ext(62)}},
 
       // Ctrl+letter: the control characters 1 to 26, either Ctrl, Shift or not, and by
@@ -144,6 +146,34 @@ inline const std::vector<KeyCase>& all() {
       {"Ctrl+Alt+a: Alt decides", "KeyA", kCtrl | kLeftAlt, "us", "a", "", {ext(30)}},
       {"Alt+q on a French layout is Alt+a", "KeyQ", kLeftAlt, "fr", "a", "a", {ext(30)}},
       {"Alt+q on a Russian layout", "KeyQ", kLeftAlt, "ru", "\xd0\xb9", "\xd0\xb9", {ext(16)}},
+
+      // A page leaves the browser its own shortcuts: reload, the address bar, Back and
+      // Forward, full screen, developer tools, Find, Print, Save.
+      {"F3 finds in the page", "F3", kNone, "us", "F3", "", {}, kPage},
+      {"F5 reloads the page", "F5", kNone, "us", "F5", "", {}, kPage},
+      {"Ctrl+F5 reloads the page", "F5", kCtrl, "us", "F5", "", {}, kPage},
+      {"F6 goes to the address bar", "F6", kNone, "us", "F6", "", {}, kPage},
+      {"F11 is the browser's full screen", "F11", kNone, "us", "F11", "", {}, kPage},
+      {"F12 opens the developer tools", "F12", kNone, "us", "F12", "", {}, kPage},
+      {"Ctrl+r reloads the page", "KeyR", kCtrl, "us", "r", "", {}, kPage},
+      {"Ctrl+Shift+r reloads the page", "KeyR", kCtrl | kShift, "us", "R", "", {}, kPage},
+      {"Ctrl+l goes to the address bar", "KeyL", kCtrl, "us", "l", "", {}, kPage},
+      {"Ctrl+f finds in the page", "KeyF", kCtrl, "us", "f", "", {}, kPage},
+      {"Ctrl+p prints", "KeyP", kCtrl, "us", "p", "", {}, kPage},
+      {"Ctrl+s saves", "KeyS", kCtrl, "us", "s", "", {}, kPage},
+      {"Ctrl+Shift+i opens the developer tools", "KeyI", kCtrl | kShift, "us", "I", "", {}, kPage},
+      {"Ctrl+Shift+j opens the console", "KeyJ", kCtrl | kShift, "us", "J", "", {}, kPage},
+      {"Ctrl+Shift+c inspects", "KeyC", kCtrl | kShift, "us", "C", "", {}, kPage},
+      {"Alt+d goes to the address bar", "KeyD", kLeftAlt, "us", "d", "d", {}, kPage},
+      {"Alt+Left goes back", "ArrowLeft", kLeftAlt, "us", "ArrowLeft", "", {}, kPage},
+      {"Alt+Right goes forward", "ArrowRight", kLeftAlt, "us", "ArrowRight", "", {}, kPage},
+      // Their neighbours stay the program's everywhere.
+      {"Ctrl+i", "KeyI", kCtrl, "us", "i", "", {ch(9)}},
+      {"Ctrl+c", "KeyC", kCtrl, "us", "c", "", {ch(3)}},
+      {"Alt+e", "KeyE", kLeftAlt, "us", "e", "e", {ext(18)}},
+      {"Alt+Up", "ArrowUp", kLeftAlt, "us", "ArrowUp", "", {ext(kc::kUp)}},
+      {"Ctrl+Left", "ArrowLeft", kCtrl, "us", "ArrowLeft", "", {ext(kc::kLeft)}},
+      {"F9", "F9", kNone, "us", "F9", "", {ext(67)}},
 
       // Nothing: modifiers alone, dead keys, keys without a meaning, system shortcuts.
       {"Shift alone", "ShiftLeft", kShift, "us", "Shift", "", {}},

@@ -1,9 +1,11 @@
-// What the browser tests, the figures and the screenshot share: the page served on
-// 127.0.0.1, Debian's Chromium driven headless, and the canvas read back as pixels.
+// What the browser tests, the figures and the screenshot share: the page on one of the
+// hosts people use (served cross-origin isolated, served plainly, or opened from disk),
+// Debian's Chromium or Firefox driven headless through puppeteer-core, and the canvas
+// read back as pixels.
 import {mkdtemp, readFile, rm} from 'node:fs/promises';
 import {tmpdir} from 'node:os';
 import {dirname, join, resolve} from 'node:path';
-import {fileURLToPath} from 'node:url';
+import {fileURLToPath, pathToFileURL} from 'node:url';
 import puppeteer from 'puppeteer-core';
 
 import {startServer} from '../../screen/web/serve.mjs';
@@ -12,28 +14,56 @@ const here = dirname(fileURLToPath(import.meta.url));
 const repository = resolve(here, '../..');
 
 export const pageDir = process.env.COLOUR_PATTERN_PAGE ?? join(repository, 'build-web/page');
+export const singleFile = process.env.COLOUR_PATTERN_SINGLE_FILE ?? join(pageDir, '../colour_pattern.html');
 export const expectedDir = process.env.COLOUR_PATTERN_EXPECTED ?? join(repository, 'build/tests/web/expected');
-const chromiumPath = process.env.CHROMIUM ?? '/usr/bin/chromium';
+
+// The engine and host a test run is for: COLOUR_PATTERN_ENGINE (chromium, firefox) and
+// COLOUR_PATTERN_HOST (isolated, plain, file).
+export const engines = ['chromium', 'firefox'];
+export const hosts = ['isolated', 'plain', 'file'];
+export const engine = process.env.COLOUR_PATTERN_ENGINE ?? 'chromium';
+export const host = process.env.COLOUR_PATTERN_HOST ?? 'isolated';
+export const hostNames = {
+  isolated: 'served cross-origin isolated',
+  plain: 'served without isolation headers',
+  file: 'opened from disk',
+};
 
 export const kWidth = 640;
 export const kHeight = 480;
 
-// A private browser that reaches nothing but 127.0.0.1, in a fresh profile.
-export async function launchBrowser() {
-  const profile = await mkdtemp(join(tmpdir(), 'colour-pattern-chromium-'));
-  const args = [
-    '--host-resolver-rules=MAP * ~NOTFOUND , EXCLUDE 127.0.0.1',
-    '--disable-background-networking',
-    '--disable-component-update',
-    '--disable-sync',
-    '--no-first-run',
-    '--no-default-browser-check',
-    `--user-data-dir=${profile}`,
-  ];
-  if (process.getuid?.() === 0) args.push('--no-sandbox');
-  const browser = await puppeteer.launch({executablePath: chromiumPath, headless: true, args});
+const executables = {
+  chromium: process.env.CHROMIUM ?? '/usr/bin/chromium',
+  firefox: process.env.FIREFOX ?? '/usr/bin/firefox-esr',
+};
+
+// A private browser in a fresh profile; Chromium reaches nothing but 127.0.0.1.
+export async function launchBrowser(name = engine) {
+  const profile = await mkdtemp(join(tmpdir(), `colour-pattern-${name}-`));
+  let browser;
+  if (name === 'firefox') {
+    browser = await puppeteer.launch({
+      browser: 'firefox', executablePath: executables.firefox, headless: true, userDataDir: profile,
+      extraPrefsFirefox: {'network.proxy.type': 1, 'network.proxy.http': '127.0.0.1', 'network.proxy.http_port': 9,
+                          'network.proxy.no_proxies_on': '127.0.0.1', 'network.proxy.allow_hijacking_localhost': false},
+    });
+  } else {
+    const args = [
+      '--host-resolver-rules=MAP * ~NOTFOUND , EXCLUDE 127.0.0.1',
+      '--disable-background-networking',
+      '--disable-component-update',
+      '--disable-sync',
+      '--disable-quic',
+      '--no-first-run',
+      '--no-default-browser-check',
+      `--user-data-dir=${profile}`,
+    ];
+    if (process.getuid?.() === 0) args.push('--no-sandbox');
+    browser = await puppeteer.launch({executablePath: executables.chromium, headless: true, args});
+  }
   return {
     browser,
+    name,
     async close() {
       await browser.close();
       await rm(profile, {recursive: true, force: true});
@@ -43,8 +73,14 @@ export async function launchBrowser() {
 
 export async function servePage({isolation = true} = {}) {
   const {server, url} = await startServer({root: pageDir, port: 0, isolation});
-  // Chromium keeps idle connections open; closing them lets the server stop at once.
+  // Browsers keep idle connections open; closing them lets the server stop at once.
   return {url, close: () => new Promise((done) => { server.close(done); server.closeAllConnections(); })};
+}
+
+// Where the page is, on `kind` of host: {url, close}.
+export async function pageSite(kind = host) {
+  if (kind === 'file') return {url: pathToFileURL(join(pageDir, 'index.html')).href, close: async () => {}};
+  return servePage({isolation: kind === 'isolated'});
 }
 
 // The canvas as 640 x 480 RGBA bytes.
@@ -106,12 +142,14 @@ export async function waitForScreen(page, name, {timeout = 10000} = {}) {
   }
 }
 
-// A new tab on the page, its console errors collected.
-export async function openPage(browser, url) {
+// A new tab on the page, its console errors collected. `beforeLoad(page)` runs first
+// (emulation, scripts for the new document).
+export async function openPage(browser, url, {beforeLoad} = {}) {
   const page = await browser.newPage();
   const errors = [];
   page.on('pageerror', (error) => errors.push(String(error)));
   page.on('console', (message) => { if (message.type() === 'error') errors.push(message.text()); });
+  if (beforeLoad) await beforeLoad(page);
   await page.goto(url, {waitUntil: 'load'});
   return {page, errors};
 }

@@ -28,6 +28,8 @@ std::vector<NamedScreen> screens() {
       {"count_prompt_12", expected::count_prompt("12")},
       // Fifteen keys fit the queue: "w" and the first fourteen digits of a flood.
       {"count_prompt_flooded", expected::count_prompt("12345678901234")},
+      // Typed while the page loads: the fifteen digits the queue holds.
+      {"count_prompt_flooded_at_load", expected::count_prompt("123456789012345")},
       {"pattern_7", frame(auto_colours(7), 7.0f)},
       {"pattern_2.5", frame(auto_colours(2), 2.5f)},
       {"pattern_640", frame(auto_colours(640), 640.0f)},

@@ -1,50 +1,83 @@
-// The colour pattern page in headless Chromium: real key presses into the page, the
-// canvas read back and compared pixel for pixel with the expected screens that the
+// The colour pattern page in one headless browser on one kind of host (COLOUR_PATTERN_ENGINE,
+// COLOUR_PATTERN_HOST; run_all.mjs runs every pair): real key presses into the page,
+// the canvas read back and compared pixel for pixel with the expected screens that the
 // window's end-to-end tests use (written by expected_screens).
 import assert from 'node:assert/strict';
 import {after, before, describe, test} from 'node:test';
+import {KnownDevices} from 'puppeteer-core';
+
+import {pathToFileURL} from 'node:url';
 
 import {
-  canvasPixels, launchBrowser, openPage, servePage, typeKeys, waitForScreen,
+  canvasPixels, engine, host, hostNames, launchBrowser, openPage, pageSite, singleFile, typeKeys, waitForScreen,
 } from './browser.mjs';
 import {installProbe} from './probe.mjs';
 
-let chromium, server;
+let browser, site;
 before(async () => {
-  [chromium, server] = await Promise.all([launchBrowser(), servePage()]);
+  [browser, site] = await Promise.all([launchBrowser(engine), pageSite(host)]);
 });
 after(async () => {
-  await chromium?.close();
-  await server?.close();
+  await browser?.close();
+  await site?.close();
 });
 
+const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
+
 // A fresh tab, a fresh program: at the count prompt, with nothing logged as an error.
-async function programAtCountPrompt(t) {
-  const opened = await openPage(chromium.browser, server.url);
+async function programAtCountPrompt(t, options) {
+  const opened = await openPage(browser.browser, site.url, options);
   t.after(() => opened.page.close());
   await waitForScreen(opened.page, 'count_prompt');
   return opened;
 }
 
-// Stops the program thread where it is, so that keys pile up in the queue, and lets
-// it go on. The page's main thread runs on: it still takes keys and paints.
-async function freezeProgram(page) {
-  const [worker] = page.workers();
-  assert.ok(worker, 'the program thread has a worker');
-  const session = worker.client;
-  await session.send('Debugger.enable');
-  const paused = new Promise((done) => session.once('Debugger.paused', done));
-  await session.send('Debugger.pause');
-  await paused;
-  return async () => {
-    await session.send('Debugger.resume');
-    await session.send('Debugger.disable');
-  };
+// A page in the cycle: the count typed at the prompt and its pattern on the canvas.
+async function pageInCycle(t, {count = '7', ...options} = {}) {
+  const opened = await programAtCountPrompt(t, options);
+  await typeKeys(opened.page, `${count}\n`);
+  await waitForScreen(opened.page, `pattern_${count}`);
+  return opened;
 }
 
-const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
+// Key-downs and key-ups delivered in one task, as a busy program would find them at
+// its next poll: "\n" is Enter. The events are the page's own (untrusted), so a key
+// the page leaves to the browser does nothing here either.
+async function burst(page, text) {
+  await page.evaluate((text) => {
+    for (const c of text) {
+      const key = c === '\n' ? 'Enter' : c;
+      const code = c === '\n' ? 'Enter' : /[0-9]/.test(c) ? `Digit${c}` : `Key${c.toUpperCase()}`;
+      for (const type of ['keydown', 'keyup']) {
+        window.dispatchEvent(new KeyboardEvent(type, {key, code, bubbles: true, cancelable: true}));
+      }
+    }
+  }, text);
+}
 
-describe('the page', () => {
+// Whether the page kept a key-down from the browser, for a key given as KeyboardEvent
+// fields (dispatched by the page itself, so the browser acts on none of them).
+async function keptFromBrowser(page, init) {
+  return page.evaluate((init) => {
+    const event = new KeyboardEvent('keydown', {bubbles: true, cancelable: true, ...init});
+    window.dispatchEvent(event);
+    window.dispatchEvent(new KeyboardEvent('keyup', {bubbles: true, ...init}));
+    return event.defaultPrevented;
+  }, init);
+}
+
+async function canvasBox(page) {
+  return page.$eval('#screen', (c) => {
+    const box = c.getBoundingClientRect();
+    return {width: c.width, height: c.height, left: box.left, top: box.top, cssWidth: box.width,
+            cssHeight: box.height, rendering: getComputedStyle(c).imageRendering,
+            ratio: devicePixelRatio, innerWidth, innerHeight,
+            scrollWidth: document.documentElement.scrollWidth, scrollHeight: document.documentElement.scrollHeight,
+            status: document.getElementById('status').getBoundingClientRect().bottom};
+  });
+}
+
+describe(`the page in ${engine}, ${hostNames[host]}`, () => {
   test('shows the count prompt on an unscaled canvas titled Untitled that has the keyboard', async (t) => {
     const {page, errors} = await programAtCountPrompt(t);
     assert.equal(await page.title(), 'Untitled');
@@ -70,12 +103,12 @@ describe('the page', () => {
     assert.deepEqual(errors, []);
   });
 
-  test('takes the keys it uses from the page: Backspace edits, Tab, F5 and arrows do nothing else', async (t) => {
+  test('takes the keys it uses from the page: Backspace edits, Tab, F2 and arrows do nothing else', async (t) => {
     const {page, errors} = await programAtCountPrompt(t);
     await typeKeys(page, '123');
-    for (const key of ['Backspace', 'Tab', 'F5', 'ArrowLeft', 'F1', 'Escape']) await page.keyboard.press(key);
+    for (const key of ['Backspace', 'Tab', 'F2', 'ArrowLeft', 'F1', 'Escape']) await page.keyboard.press(key);
     await waitForScreen(page, 'count_prompt_12');
-    // Not reloaded by F5, the focus not moved by Tab.
+    // The focus not moved by Tab.
     await sleep(300);
     await waitForScreen(page, 'count_prompt_12', {timeout: 0});
     assert.equal(await page.evaluate(() => document.activeElement.id), 'screen');
@@ -97,7 +130,7 @@ describe('the page', () => {
     };
     const cases = [
       [['a'], true], [['Shift', 'W'], true], [['Tab'], true], [['Backspace'], true],
-      [['F5'], true], [['F12'], true], [['ArrowUp'], true], [['Control', 'w'], true],
+      [['F1'], true], [['F10'], true], [['ArrowUp'], true], [['Control', 'w'], true],
       [['Alt', 'q'], true], [['Alt', '1'], true], [['Control', '1'], false],
       [['Meta', 'r'], false], [['Shift'], false], [['Alt'], false],
     ];
@@ -109,38 +142,65 @@ describe('the page', () => {
     assert.deepEqual(errors, []);
   });
 
-  for (const [typed, screen] of [['7', 'pattern_7'], ['2.5', 'pattern_2.5'], ['640', 'pattern_640']]) {
-    test(`draws the pattern and the bar for the count ${typed}`, async (t) => {
-      const {page, errors} = await programAtCountPrompt(t);
-      await typeKeys(page, `${typed}\n`);
-      await waitForScreen(page, screen);
+  test("leaves the browser's own shortcuts to the browser, and means the same by every other key", async (t) => {
+    const {page, errors} = await pageInCycle(t);
+    const shortcuts = [
+      ['F5', {key: 'F5', code: 'F5'}], ['Ctrl+R', {key: 'r', code: 'KeyR', ctrlKey: true}],
+      ['Ctrl+Shift+R', {key: 'R', code: 'KeyR', ctrlKey: true, shiftKey: true}],
+      ['Ctrl+L', {key: 'l', code: 'KeyL', ctrlKey: true}], ['F6', {key: 'F6', code: 'F6'}],
+      ['Alt+D', {key: 'd', code: 'KeyD', altKey: true}],
+      ['Alt+Left', {key: 'ArrowLeft', code: 'ArrowLeft', altKey: true}],
+      ['Alt+Right', {key: 'ArrowRight', code: 'ArrowRight', altKey: true}],
+      ['F11', {key: 'F11', code: 'F11'}], ['F12', {key: 'F12', code: 'F12'}],
+      ['Ctrl+Shift+I', {key: 'I', code: 'KeyI', ctrlKey: true, shiftKey: true}],
+      ['Ctrl+Shift+J', {key: 'J', code: 'KeyJ', ctrlKey: true, shiftKey: true}],
+      ['Ctrl+Shift+C', {key: 'C', code: 'KeyC', ctrlKey: true, shiftKey: true}],
+      ['Ctrl+F', {key: 'f', code: 'KeyF', ctrlKey: true}], ['F3', {key: 'F3', code: 'F3'}],
+      ['Ctrl+P', {key: 'p', code: 'KeyP', ctrlKey: true}], ['Ctrl+S', {key: 's', code: 'KeyS', ctrlKey: true}],
+      ['Ctrl++', {key: '+', code: 'Equal', ctrlKey: true, shiftKey: true}],
+      ['Ctrl+-', {key: '-', code: 'Minus', ctrlKey: true}], ['Ctrl+0', {key: '0', code: 'Digit0', ctrlKey: true}],
+    ];
+    // The left Alt held, as a user holds it for Alt+D and Alt+Left.
+    await page.evaluate(() => window.dispatchEvent(new KeyboardEvent('keydown', {key: 'Alt', code: 'AltLeft', altKey: true})));
+    for (const [name, init] of shortcuts) assert.equal(await keptFromBrowser(page, init), false, name);
+    await page.evaluate(() => window.dispatchEvent(new KeyboardEvent('keyup', {key: 'Alt', code: 'AltLeft'})));
+    const programs = [
+      ['F1', {key: 'F1', code: 'F1'}], ['F9', {key: 'F9', code: 'F9'}], ['Ctrl+C', {key: 'c', code: 'KeyC', ctrlKey: true}],
+      ['Ctrl+I', {key: 'i', code: 'KeyI', ctrlKey: true}], ['Left', {key: 'ArrowLeft', code: 'ArrowLeft'}],
+      ['Tab', {key: 'Tab', code: 'Tab'}],
+    ];
+    for (const [name, init] of programs) assert.equal(await keptFromBrowser(page, init), true, name);
+    // None of them was "q" or "w": the cycle goes on with the same pattern.
+    await sleep(200);
+    await waitForScreen(page, 'pattern_7', {timeout: 0});
+    assert.deepEqual(errors, []);
+  });
+
+  for (const count of ['7', '2.5', '640']) {
+    test(`draws the pattern and the bar for the count ${count}`, async (t) => {
+      const {errors} = await pageInCycle(t, {count});
       assert.deepEqual(errors, []);
     });
   }
 
   test('paints the canvas only when pixels changed: the still picture redrawn costs nothing', async (t) => {
-    const page = await chromium.browser.newPage();
-    t.after(() => page.close());
-    await page.evaluateOnNewDocument(installProbe);
-    await page.goto(server.url, {waitUntil: 'load'});
-    await waitForScreen(page, 'count_prompt');
-    await typeKeys(page, '7\n');
-    await waitForScreen(page, 'pattern_7');
+    const {page} = await pageInCycle(t, {beforeLoad: (page) => page.evaluateOnNewDocument(installProbe)});
     await sleep(100);
     const painted = await page.evaluate(async () => {
       const {puts, frames} = window.__probe;
-      const before = {puts: puts.length, frames: frames.length};
+      const before = {puts: puts.length, frames: frames.length, turns: window.__probe.turns};
       await new Promise((done) => setTimeout(done, 500));
-      return {puts: puts.length - before.puts, frames: frames.length - before.frames};
+      return {puts: puts.length - before.puts, frames: frames.length - before.frames,
+              turns: window.__probe.turns - before.turns};
     });
     assert.ok(painted.frames >= 10, `${painted.frames} animation frames ran`);
+    // The program redraws frame after frame, far more often than the screen refreshes.
+    assert.ok(painted.turns > 2 * painted.frames, `${painted.turns} program turns in ${painted.frames} frames`);
     assert.equal(painted.puts, 0, 'paints while the program redraws the same picture');
   });
 
   test('hands Ctrl and left Alt combinations over as keys of their own, not as the letter', async (t) => {
-    const {page, errors} = await programAtCountPrompt(t);
-    await typeKeys(page, '7\n');
-    await waitForScreen(page, 'pattern_7');
+    const {page, errors} = await pageInCycle(t);
     const chord = async (modifier, key) => {
       await page.keyboard.down(modifier);
       await page.keyboard.press(key);
@@ -158,9 +218,7 @@ describe('the page', () => {
   });
 
   test('takes a manual entry after "w" and draws the entered colours', async (t) => {
-    const {page, errors} = await programAtCountPrompt(t);
-    await typeKeys(page, '7\n');
-    await waitForScreen(page, 'pattern_7');
+    const {page, errors} = await pageInCycle(t);
     await typeKeys(page, 'w');
     await waitForScreen(page, 'count_prompt');
     await typeKeys(page, '2\n4');
@@ -171,9 +229,7 @@ describe('the page', () => {
   });
 
   test('ends after "q" and a key at the end prompt, and then stays still, saying so', async (t) => {
-    const {page, errors} = await programAtCountPrompt(t);
-    await typeKeys(page, '7\n');
-    await waitForScreen(page, 'pattern_7');
+    const {page, errors} = await pageInCycle(t);
     await typeKeys(page, 'q');
     await waitForScreen(page, 'end_prompt_7');
     await page.keyboard.press('Shift');  // a modifier alone is no key
@@ -200,65 +256,201 @@ describe('the page', () => {
     assert.deepEqual(errors, []);
   });
 
-  test('keeps keys typed while the program is busy and hands them over in order', async (t) => {
-    const {page, errors} = await programAtCountPrompt(t);
-    await typeKeys(page, '7\n');
-    await waitForScreen(page, 'pattern_7');
-    const resume = await freezeProgram(page);
-    await typeKeys(page, 'w2\n4');
-    await resume();
+  test('keeps keys that come while the program is busy and hands them over in order', async (t) => {
+    const {page, errors} = await pageInCycle(t);
+    await burst(page, 'w2\n4');
     await waitForScreen(page, 'first_value_prompt_2_4');
     assert.deepEqual(errors, []);
   });
 
-  test('keeps at most 15 keys of a flood typed while the program is busy', async (t) => {
-    const {page, errors} = await programAtCountPrompt(t);
-    await typeKeys(page, '7\n');
-    await waitForScreen(page, 'pattern_7');
-    const resume = await freezeProgram(page);
-    await typeKeys(page, 'w' + '1234567890'.repeat(4));
-    await resume();
+  test('keeps at most 15 keys of a flood that comes while the program is busy', async (t) => {
+    const {page, errors} = await pageInCycle(t);
+    await burst(page, 'w' + '1234567890'.repeat(4));
     // "w" and fourteen digits reached the program; the other 26 digits were lost.
     await waitForScreen(page, 'count_prompt_flooded');
     await sleep(300);
     await waitForScreen(page, 'count_prompt_flooded', {timeout: 0});
     assert.deepEqual(errors, []);
   });
-});
 
-describe('a page that cannot run the program', () => {
-  let plain;
-  before(async () => { plain = await servePage({isolation: false}); });
-  after(async () => { await plain?.close(); });
-
-  test('says why when it is not cross-origin isolated, instead of showing a blank canvas', async (t) => {
-    const page = await chromium.browser.newPage();
-    t.after(() => page.close());
-    await page.goto(plain.url, {waitUntil: 'load'});
-    const status = await page.$eval('#status', (s) => ({text: s.textContent, kind: s.className}));
-    assert.equal(status.kind, 'failed');
-    assert.match(status.text, /cannot start/);
-    assert.match(status.text, /Cross-Origin-Opener-Policy: same-origin/);
-    assert.match(status.text, /Cross-Origin-Embedder-Policy: require-corp/);
-    assert.equal(await page.evaluate(() => typeof window.Module), 'undefined', 'the program is not loaded');
-    assert.equal(await page.$eval('#screen', (c) => c.getBoundingClientRect().height), 0, 'no blank canvas');
+  test('keeps keys typed while it loads, up to the 15 the queue holds, for the program when it starts', async (t) => {
+    // The program's start held back until released, as on a slow connection or phone.
+    const holdStart = () => {
+      let factory = null, release = null;
+      const released = new Promise((done) => { release = done; });
+      window.__releaseProgram = release;
+      Object.defineProperty(window, 'createColourPattern', {
+        configurable: true,
+        get: () => factory && ((module) => released.then(() => factory(module))),
+        set: (value) => { factory = value; },
+      });
+    };
+    for (const [typed, screen] of [['7\n', 'pattern_7'], ['1234567890'.repeat(3), 'count_prompt_flooded_at_load']]) {
+      const {page, errors} = await openPage(browser.browser, site.url,
+                                            {beforeLoad: (page) => page.evaluateOnNewDocument(holdStart)});
+      t.after(() => page.close());
+      assert.equal(await page.$eval('#status', (s) => s.textContent), 'Loading…');
+      await typeKeys(page, typed);
+      await page.evaluate(() => window.__releaseProgram());
+      await waitForScreen(page, screen);
+      assert.deepEqual(errors, [], typed);
+    }
   });
 
-  test('says so in a browser without WebAssembly threads', async (t) => {
-    const page = await chromium.browser.newPage();
-    t.after(() => page.close());
-    await page.evaluateOnNewDocument(() => {
-      const Memory = WebAssembly.Memory;
-      WebAssembly.Memory = function (descriptor) {
-        if (descriptor?.shared) throw new TypeError('no shared memory here');
-        return new Memory(descriptor);
-      };
+  test('costs nothing while hidden behind another tab, and shows the current picture when in front again', async (t) => {
+    const {page, errors} = await pageInCycle(t, {beforeLoad: (page) => page.evaluateOnNewDocument(installProbe)});
+    const other = await browser.browser.newPage();
+    t.after(() => other.close());
+    await other.bringToFront();
+    await page.waitForFunction(() => document.visibilityState === 'hidden', {timeout: 5000});
+    await sleep(100);
+    const counts = () => page.evaluate(() => ({turns: window.__probe.turns, frames: window.__probe.frames.length}));
+    const hidden = await counts();
+    await sleep(500);
+    assert.deepEqual(await counts(), hidden, 'the program took turns or frames ran while hidden');
+
+    await page.bringToFront();
+    await page.waitForFunction(() => document.visibilityState === 'visible', {timeout: 5000});
+    await waitForScreen(page, 'pattern_7', {timeout: 0});
+    await typeKeys(page, 'q');
+    await waitForScreen(page, 'end_prompt_7');
+    assert.deepEqual(errors, []);
+  });
+
+  test('keeps every canvas pixel on the same whole number of device pixels at any device pixel ratio', async (t) => {
+    const {page, errors} = await programAtCountPrompt(t);
+    // One page, the ratio changed under it: zoom, or the window moved to another screen.
+    for (const ratio of [1, 1.25, 1.5, 1.75, 2, 2.5, 3, 1]) {
+      await page.setViewport({width: 1400, height: 1100, deviceScaleFactor: ratio});
+      await page.waitForFunction((ratio) => {
+        const box = document.getElementById('screen').getBoundingClientRect();
+        return devicePixelRatio === ratio && Math.abs(box.width * ratio / 640 - Math.round(box.width * ratio / 640)) < 1e-3;
+      }, {timeout: 5000}, ratio).catch(() => {});
+      const box = await canvasBox(page);
+      const perPixel = box.cssWidth * ratio / 640;
+      // Layout places boxes in 1/64 CSS pixels, and the paint snaps what is that close.
+      const onGrid = (css) => Math.abs(css * ratio - Math.round(css * ratio)) <= ratio / 64;
+      assert.equal(box.ratio, ratio);
+      assert.ok(Number.isInteger(Math.round(perPixel)) && Math.abs(perPixel - Math.round(perPixel)) < 1e-3 &&
+                perPixel >= 1, `${ratio}: ${perPixel} device pixels per canvas pixel`);
+      assert.ok(Math.abs(box.cssHeight * ratio / 480 - perPixel) < 1e-3, `${ratio}: square pixels`);
+      assert.ok(onGrid(box.left) && onGrid(box.top), `${ratio}: at ${box.left}, ${box.top} off the device grid`);
+      assert.equal(Math.round(perPixel), Math.max(1, Math.round(ratio)), `${ratio}: the ratio rounded`);
+      assert.deepEqual([box.width, box.height], [640, 480]);
+    }
+    assert.deepEqual(await canvasBox(page).then((b) => [b.cssWidth, b.cssHeight]), [640, 480], 'at 100 %');
+    await waitForScreen(page, 'count_prompt');
+    assert.deepEqual(errors, []);
+  });
+});
+
+// Phones and tablets: Chromium's device emulation, with touch.
+describe(`the page on phones and tablets in ${engine}, ${hostNames[host]}`, {skip: engine !== 'chromium' && 'touch emulation is Chromium\'s'}, () => {
+  const devices = ['iPhone 13', 'iPhone 13 landscape', 'Pixel 5', 'iPad Mini', 'iPad Mini landscape'];
+  for (const device of devices) {
+    test(`shows the whole screen on a ${device} as large as it fits, unsmoothed`, async (t) => {
+      const {page, errors} = await programAtCountPrompt(t, {beforeLoad: (page) => page.emulate(KnownDevices[device])});
+      const box = await canvasBox(page);
+      assert.deepEqual([box.width, box.height, box.rendering], [640, 480, 'pixelated']);
+      assert.ok(box.left >= 0 && box.top >= 0 && box.left + box.cssWidth <= box.innerWidth + 1e-3 &&
+                box.top + box.cssHeight <= box.innerHeight + 1e-3, `${JSON.stringify(box)}: not inside the viewport`);
+      assert.ok(box.status <= box.innerHeight + 1e-3, 'the status line is inside the viewport');
+      assert.ok(box.scrollWidth <= box.innerWidth && box.scrollHeight <= box.innerHeight, 'the page scrolls');
+      // Where 640 x 480 CSS pixels fit, whole device pixels a canvas pixel; else as large
+      // as it fits: the width, or the height with the status line, used up.
+      const room = box.innerWidth >= 640 + 32 && box.innerHeight >= 480 + 12 + 32 + 20;
+      if (room) {
+        assert.ok(Math.abs(box.cssWidth * box.ratio / 640 - Math.round(box.ratio)) < 1e-3, JSON.stringify(box));
+      } else {
+        assert.ok(Math.abs(box.cssWidth - box.innerWidth) < 1 || Math.abs(box.status - box.innerHeight) < 1,
+                  `${JSON.stringify(box)}: room left`);
+      }
+      await waitForScreen(page, 'count_prompt');
+      assert.deepEqual(errors, []);
     });
-    await page.goto(server.url, {waitUntil: 'load'});
-    const status = await page.$eval('#status', (s) => ({text: s.textContent, kind: s.className}));
-    assert.deepEqual(status, {
-      text: 'The colour pattern cannot start: This browser cannot run WebAssembly threads (shared memory).',
-      kind: 'failed'});
+  }
+
+  test('brings up the soft keyboard at a tap, and what soft keyboards send types as keys do', async (t) => {
+    const {page, errors} = await programAtCountPrompt(t, {beforeLoad: (page) => page.emulate(KnownDevices['Pixel 5'])});
+    await page.tap('#screen');
+    assert.deepEqual(await page.evaluate(() => {
+      const field = document.activeElement;
+      return [field.id, field.tagName, field.readOnly, field.disabled];
+    }), ['keys', 'TEXTAREA', false, false], 'an editable element has the focus');
+
+    const session = await page.createCDPSession();
+    // What Android keyboards send: a key-down without a key code (229), then the text.
+    const softKey = async (text) => {
+      await session.send('Input.dispatchKeyEvent', {type: 'keyDown', key: 'Unidentified', windowsVirtualKeyCode: 229});
+      if (text === '\b') await page.evaluate(() => document.execCommand('delete'));
+      else await session.send('Input.insertText', {text});
+      await session.send('Input.dispatchKeyEvent', {type: 'keyUp', key: 'Unidentified', windowsVirtualKeyCode: 229});
+    };
+    for (const c of '123\b') await softKey(c);
+    await waitForScreen(page, 'count_prompt_12');
+    // A word's worth at once (an autocompleted or pasted entry), and Enter as a line break.
+    await softKey('\b\b');
+    await softKey('\b');
+    await softKey('7');
+    await softKey('\n');
+    await waitForScreen(page, 'pattern_7');
+    // A hardware key into the same field, as on a tablet with a keyboard: no echo twice.
+    await typeKeys(page, 'w');
+    await waitForScreen(page, 'count_prompt');
+    await typeKeys(page, '12');
+    await waitForScreen(page, 'count_prompt_12');
+    // A keyboard that composes a word before it commits it: each character shows as it
+    // is composed, a character taken back in the composition is a Backspace.
+    await softKey('\b\b');
+    await softKey('\b');
+    for (const text of ['1', '13', '1', '12']) {
+      await session.send('Input.imeSetComposition', {text, selectionStart: text.length, selectionEnd: text.length});
+    }
+    await waitForScreen(page, 'count_prompt_12');
+    // The commit of the composed word types nothing more.
+    await session.send('Input.insertText', {text: '12'});
+    await sleep(200);
+    await waitForScreen(page, 'count_prompt_12', {timeout: 0});
+    assert.deepEqual(errors, []);
+  });
+});
+
+// The single file a user downloads and opens by double-click, offline.
+describe(`colour_pattern.html opened from disk in ${engine}`, {skip: host !== 'file' && 'once, with the page from disk'}, () => {
+  test('runs the program: the count prompt, a pattern and the end prompt', async (t) => {
+    const {page, errors} = await openPage(browser.browser, pathToFileURL(singleFile).href);
+    t.after(() => page.close());
+    await waitForScreen(page, 'count_prompt');
+    await typeKeys(page, '7\n');
+    await waitForScreen(page, 'pattern_7');
+    await typeKeys(page, 'q');
+    await waitForScreen(page, 'end_prompt_7');
+    assert.deepEqual(errors, []);
+  });
+});
+
+describe(`a page that cannot run the program, in ${engine}, ${hostNames[host]}`, () => {
+  const failing = async (t, breakIt) => {
+    const page = await browser.browser.newPage();
+    t.after(() => page.close());
+    await page.evaluateOnNewDocument(breakIt);
+    await page.goto(site.url, {waitUntil: 'load'});
+    await page.waitForFunction(() => document.getElementById('status').className === 'failed', {timeout: 5000});
     assert.equal(await page.$eval('#screen', (c) => c.getBoundingClientRect().height), 0, 'no blank canvas');
+    return page.$eval('#status', (s) => s.textContent);
+  };
+
+  test('says so in a browser without WebAssembly', async (t) => {
+    const text = await failing(t, () => { delete window.WebAssembly; });
+    assert.equal(text, 'The colour pattern cannot start: this browser cannot run WebAssembly.');
+  });
+
+  test('says why when the program cannot be made ready, instead of "Loading…" for ever', async (t) => {
+    const text = await failing(t, () => {
+      const refuse = () => Promise.reject(new WebAssembly.CompileError('out of memory for code'));
+      WebAssembly.instantiate = refuse;
+      WebAssembly.instantiateStreaming = refuse;
+    });
+    assert.match(text, /^The colour pattern (could not start|stopped with an error): .*out of memory for code/);
   });
 });

@@ -1,9 +1,11 @@
 // Installed into the page before its own scripts: records when keys arrive, when the
-// canvas is painted and when animation frames run, for the figures.
+// canvas is painted, when animation frames run and how many turns the program takes
+// between them (its messages to the page), for the tests and the figures.
 export function installProbe() {
-  const probe = {keys: [], puts: [], frames: [], promptShownAt: null};
+  const probe = {keys: [], puts: [], frames: [], turns: 0, promptShownAt: null};
   window.__probe = probe;
   window.addEventListener('keydown', (event) => probe.keys.push(performance.now()), true);
+  window.addEventListener('message', (event) => { if (event.data === 'colour-pattern-turn') ++probe.turns; });
   const put = CanvasRenderingContext2D.prototype.putImageData;
   CanvasRenderingContext2D.prototype.putImageData = function (...args) {
     put.apply(this, args);

@@ -7,7 +7,8 @@ const chromium = await launchBrowser();
 const server = await servePage();
 try {
   const {page} = await openPage(chromium.browser, server.url);
-  await page.setViewport({width: 672, height: 512, deviceScaleFactor: 1});
+  // Room for the screen at 100 % and the status line below it.
+  await page.setViewport({width: 672, height: 544, deviceScaleFactor: 1});
   await waitForScreen(page, 'count_prompt');
   await typeKeys(page, '7\n');
   await waitForScreen(page, 'pattern_7');

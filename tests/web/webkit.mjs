@@ -1,0 +1,108 @@
+// WebKitGTK as Debian ships it: MiniBrowser in a private Xvfb, driven by
+// WebKitWebDriver over classic WebDriver from node's fetch. A tab here offers what the
+// tests use of a puppeteer page: evaluate, keyboard.press, goto, close.
+import {spawn} from 'node:child_process';
+import {createServer} from 'node:net';
+
+const miniBrowser = process.env.MINIBROWSER ?? '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';
+
+// WebDriver's codes for the keys the tests press by name.
+const keyCodes = {Enter: '\uE007', Backspace: '\uE003', Tab: '\uE004', Shift: '\uE008', Escape: '\uE00C'};
+
+function freePort() {
+  return new Promise((done, failed) => {
+    const server = createServer().listen(0, '127.0.0.1', () => {
+      const {port} = server.address();
+      server.close(() => done(port));
+    }).on('error', failed);
+  });
+}
+
+// Starts `command`, resolving once `ready(output so far)` holds for its stderr or stdout.
+function start(command, args, {env, ready}) {
+  return new Promise((done, failed) => {
+    const child = spawn(command, args, {env, stdio: ['ignore', 'pipe', 'pipe']});
+    let output = '';
+    const look = (chunk) => {
+      output += chunk;
+      const value = ready(output);
+      if (value !== undefined) done({child, value});
+    };
+    child.stdout.on('data', look);
+    child.stderr.on('data', look);
+    child.on('error', failed);
+    child.on('exit', (code) => failed(new Error(`${command} ended (${code}): ${output}`)));
+  });
+}
+
+export async function launchWebKit() {
+  // Xvfb picks a free display and writes its number on the descriptor it is given.
+  const xvfb = await start('Xvfb', ['-displayfd', '1', '-screen', '0', '1280x1024x24', '-nolisten', 'tcp'], {
+    env: process.env, ready: (out) => (/^(\d+)\n/.test(out) ? out.match(/^(\d+)/)[1] : undefined),
+  });
+  const display = `:${xvfb.value}`;
+  const port = await freePort();
+  const driver = spawn('WebKitWebDriver', [`--port=${port}`], {env: {...process.env, DISPLAY: display}, stdio: 'ignore'});
+  const base = `http://127.0.0.1:${port}`;
+  const call = async (method, path, body) => {
+    for (let attempt = 0; ; ++attempt) {
+      try {
+        const response = await fetch(base + path, {
+          method, headers: {'Content-Type': 'application/json'}, body: body && JSON.stringify(body),
+        });
+        const reply = await response.json();
+        if (reply.value?.error) throw new Error(`WebDriver ${path}: ${reply.value.error}: ${reply.value.message}`);
+        return reply.value;
+      } catch (error) {
+        // The driver takes a moment to listen.
+        if (attempt < 50 && error.cause?.code === 'ECONNREFUSED') {
+          await new Promise((done) => setTimeout(done, 100));
+          continue;
+        }
+        throw error;
+      }
+    }
+  };
+  const sessions = [];
+  let version = '';
+  const browser = {
+    name: 'webkit',
+    async version() { return `WebKitGTK ${version}`; },
+    // One MiniBrowser a tab: WebKitWebDriver drives a browser per session.
+    async newPage() {
+      const session = await call('POST', '/session', {capabilities: {alwaysMatch: {
+        'webkitgtk:browserOptions': {binary: miniBrowser, args: ['--automation']},
+      }}});
+      const id = session.sessionId;
+      sessions.push({id});
+      version = session.capabilities.browserVersion;
+      const path = (rest) => `/session/${id}${rest}`;
+      return {
+        goto: (url) => call('POST', path('/url'), {url}),
+        evaluate: (fn, ...args) => call('POST', path('/execute/sync'), {
+          script: `return (${fn}).apply(null, arguments);`, args,
+        }),
+        keyboard: {
+          press: (key) => {
+            const value = keyCodes[key] ?? key;
+            return call('POST', path('/actions'), {actions: [{type: 'key', id: 'keyboard', actions: [
+              {type: 'keyDown', value}, {type: 'keyUp', value}]}]});
+          },
+        },
+        close: async () => {
+          await call('DELETE', path('')).catch(() => {});
+          sessions.splice(sessions.findIndex((s) => s.id === id), 1);
+        },
+      };
+    },
+  };
+  return {
+    browser,
+    name: 'webkit',
+    async close() {
+      for (const {id} of [...sessions]) await call('DELETE', `/session/${id}`).catch(() => {});
+      driver.kill();
+      xvfb.child.kill();
+    },
+  };
+}

@@ -1,0 +1,55 @@
+// The colour pattern page in WebKitGTK (the engine of GNOME Web, the closest stand-in
+// for Safari here), on every kind of host: the count prompt, a pattern and the end,
+// with real key presses and the canvas compared pixel for pixel. Runs when
+// COLOUR_PATTERN_ENGINE is webkit (run_all.mjs does).
+import assert from 'node:assert/strict';
+import {after, before, describe, test} from 'node:test';
+
+import {canvasPixels, engine, hostNames, hosts, pageSite, typeKeys, waitForScreen} from './browser.mjs';
+import {launchWebKit} from './webkit.mjs';
+
+const skip = engine !== 'webkit' && 'COLOUR_PATTERN_ENGINE is not webkit';
+
+describe('the page in WebKitGTK', {skip}, () => {
+  let webkit;
+  before(async () => { webkit = await launchWebKit(); });
+  after(async () => { await webkit?.close(); });
+
+  for (const kind of hosts) {
+    describe(hostNames[kind], () => {
+      let site;
+      before(async () => { site = await pageSite(kind); });
+      after(async () => { await site?.close(); });
+
+      const openAtCountPrompt = async (t) => {
+        const page = await webkit.browser.newPage();
+        t.after(() => page.close());
+        await page.goto(site.url);
+        await waitForScreen(page, 'count_prompt');
+        return page;
+      };
+
+      test('shows the count prompt and echoes what is typed', async (t) => {
+        const page = await openAtCountPrompt(t);
+        await typeKeys(page, '123\b');
+        await waitForScreen(page, 'count_prompt_12');
+      });
+
+      test('draws the pattern for a count, and ends after "q" and a key', async (t) => {
+        const page = await openAtCountPrompt(t);
+        await typeKeys(page, '7\n');
+        await waitForScreen(page, 'pattern_7');
+        await typeKeys(page, 'q');
+        await waitForScreen(page, 'end_prompt_7');
+        await typeKeys(page, 'x');
+        const deadline = Date.now() + 5000;
+        while (!(await page.evaluate(() => document.body.dataset.ended === 'true'))) {
+          assert.ok(Date.now() < deadline, 'the page did not say that the program ended');
+          await new Promise((done) => setTimeout(done, 50));
+        }
+        assert.match(await page.evaluate(() => document.getElementById('status').textContent), /The program has ended/);
+        assert.ok((await canvasPixels(page)).every((v, i) => (i % 4 === 3 ? v === 255 : v === 0)), 'the canvas is cleared');
+      });
+    });
+  }
+});
