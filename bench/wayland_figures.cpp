@@ -1,6 +1,7 @@
 // The native Wayland window's figures on a private headless sway (60 Hz frame clock,
 // pixman renderer), as a user meets the window: start-up to the count prompt, a key's
-// echo, and the CPU the program takes at the prompt.
+// echo, and the CPU the program takes at the prompt; then the same for the X11 window
+// through sway's XWayland, for comparison on the same compositor.
 //
 //   wayland_figures [--starts N] [--digits N]
 //
@@ -15,6 +16,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "expected_screen.hpp"
@@ -65,6 +67,57 @@ bool parse(int argc, char** argv, int& starts, int& digits) {
   return argc % 2 == 1;
 }
 
+struct Measured {
+  std::vector<double> start_ms, echo_ms, capture_ms;
+  double cpu_percent = 0;
+};
+
+// The program `starts` times from its spawn to its count prompt, then `digits` keys and
+// their echoes in one more run, the CPU at its prompt measured before them.
+Measured measure(e2e::WaylandSession::Client client, int starts, int digits) {
+  Measured m;
+  for (int i = 0; i < starts; ++i) {
+    e2e::WaylandSession session("us", client);
+    // The session looks for the window again while the compositor still places it.
+    if (!session.wait_for_window(kHangGuard) ||
+        !session.wait_until_window_matches(expected::count_prompt(), kHangGuard)) {
+      throw bench::CannotMeasure("no count prompt in the window");
+    }
+    m.start_ms.push_back(milliseconds(Clock::now() - session.program().started()));
+  }
+
+  e2e::WaylandSession session("us", client);
+  if (!session.wait_for_window(kHangGuard) ||
+      !session.wait_until_window_matches(expected::count_prompt(), kHangGuard)) {
+    throw bench::CannotMeasure("no count prompt in the window");
+  }
+  std::this_thread::sleep_for(kPromptSettle);
+  const bench::ProcessStats stats(session.program().pid());
+  const double before = stats.scheduler_seconds();
+  const auto watch_start = Clock::now();
+  std::this_thread::sleep_for(kPromptWatch);
+  m.cpu_percent = 100 * (stats.scheduler_seconds() - before) /
+                  std::chrono::duration<double>(Clock::now() - watch_start).count();
+
+  for (int i = 0; i < digits; ++i) {
+    const auto asked = Clock::now();
+    shown_at(session, expected::count_prompt());  // nothing changes: one capture
+    m.capture_ms.push_back(milliseconds(Clock::now() - asked));
+    const auto pressed = Clock::now();
+    session.key("5");
+    m.echo_ms.push_back(milliseconds(shown_at(session, expected::count_prompt("5")) - pressed));
+    session.key("BackSpace");
+    shown_at(session, expected::count_prompt());
+  }
+  return m;
+}
+
+std::string percent(double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.2f %% of one core", value);
+  return text;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -74,51 +127,31 @@ int main(int argc, char** argv) {
     return kCannotMeasure;
   }
   try {
-    std::vector<double> start_ms, echo_ms, capture_ms;
-    for (int i = 0; i < starts; ++i) {
-      e2e::WaylandSession session;
-      // The session looks for the window again while the compositor still places it.
-      if (!session.wait_for_window(kHangGuard) ||
-          !session.wait_until_window_matches(expected::count_prompt(), kHangGuard)) {
-        throw bench::CannotMeasure("no count prompt in the window");
+    using Client = e2e::WaylandSession::Client;
+    std::vector<bench::Figure> figures;
+    for (const auto& [client, how] : {std::pair{Client::native, "native"},
+                                      std::pair{Client::through_xwayland, "X11 via XWayland"}}) {
+      std::cerr << how << ": " << starts << " starts and " << digits << " digits ...\n";
+      const std::string on = std::string(" (sway, ") + how + ")";
+      Measured m;
+      try {
+        m = measure(client, starts, digits);
+      } catch (const std::exception& e) {
+        // The comparison needs sway's XWayland (Debian package xwayland); without it the
+        // native figures still stand.
+        if (client == Client::native) throw;
+        figures.push_back(
+            {"the figures" + on, std::string("not measured: ") + e.what(), "", std::nullopt});
+        continue;
       }
-      start_ms.push_back(milliseconds(Clock::now() - session.program().started()));
+      figures.push_back({"start-up to the count prompt" + on, ms(bench::summarise(m.start_ms)), "",
+                         std::nullopt});
+      figures.push_back({"key press to visible echo at the count prompt" + on,
+                         ms(bench::summarise(m.echo_ms)), "", std::nullopt});
+      figures.push_back({"one capture of the unchanged window" + on,
+                         ms(bench::summarise(m.capture_ms)), "", std::nullopt});
+      figures.push_back({"CPU at the count prompt" + on, percent(m.cpu_percent), "", std::nullopt});
     }
-
-    e2e::WaylandSession session;
-    if (!session.wait_for_window(kHangGuard) ||
-        !session.wait_until_window_matches(expected::count_prompt(), kHangGuard)) {
-      throw bench::CannotMeasure("no count prompt in the window");
-    }
-    std::this_thread::sleep_for(kPromptSettle);
-    const bench::ProcessStats stats(session.program().pid());
-    const double before = stats.scheduler_seconds();
-    const auto watch_start = Clock::now();
-    std::this_thread::sleep_for(kPromptWatch);
-    const double cpu_percent = 100 * (stats.scheduler_seconds() - before) /
-                               std::chrono::duration<double>(Clock::now() - watch_start).count();
-
-    for (int i = 0; i < digits; ++i) {
-      const auto asked = Clock::now();
-      shown_at(session, expected::count_prompt());  // nothing changes: one capture
-      capture_ms.push_back(milliseconds(Clock::now() - asked));
-      const auto pressed = Clock::now();
-      session.key("5");
-      echo_ms.push_back(milliseconds(shown_at(session, expected::count_prompt("5")) - pressed));
-      session.key("BackSpace");
-      shown_at(session, expected::count_prompt());
-    }
-
-    char cpu[64];
-    std::snprintf(cpu, sizeof cpu, "%.2f %% of one core", cpu_percent);
-    const std::vector<bench::Figure> figures = {
-        {"start-up to the count prompt (sway)", ms(bench::summarise(start_ms)), "", std::nullopt},
-        {"key press to visible echo at the count prompt (sway)", ms(bench::summarise(echo_ms)), "",
-         std::nullopt},
-        {"one capture of the unchanged window (grim)", ms(bench::summarise(capture_ms)), "",
-         std::nullopt},
-        {"CPU at the count prompt (sway)", cpu, "", std::nullopt},
-    };
     bench::print_table(std::cout, figures);
     return 0;
   } catch (const std::exception& e) {

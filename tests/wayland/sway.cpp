@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <fstream>
 #include <stdexcept>
 #include <system_error>
@@ -14,9 +15,10 @@
 namespace e2e {
 namespace {
 
-// No XWayland: the program must reach the compositor natively. No bar, no wallpaper:
-// nothing else on the screen, and no process of sway's own to reap.
-constexpr char kConfig[] = "xwayland disable\n";
+// No XWayland by default: the program must reach the compositor natively. No bar, no
+// wallpaper: nothing else on the screen, and no process of sway's own to reap.
+constexpr char kNative[] = "xwayland disable\n";
+constexpr char kWithXwayland[] = "xwayland force\n";
 
 std::filesystem::path make_private_dir() {
   std::string name = (std::filesystem::temp_directory_path() / "sway-e2e-XXXXXX").string();
@@ -38,12 +40,12 @@ void give_to_nobody(const std::filesystem::path& path) {
 
 }  // namespace
 
-Sway::Sway() : base_dir_(make_private_dir()), runtime_dir_(base_dir_ / "runtime") {
+Sway::Sway(Xwayland xwayland) : base_dir_(make_private_dir()), runtime_dir_(base_dir_ / "runtime") {
   std::filesystem::create_directory(runtime_dir_);
   std::filesystem::permissions(runtime_dir_, std::filesystem::perms::owner_all);
   give_to_nobody(runtime_dir_);
   const std::filesystem::path config = base_dir_ / "config";
-  std::ofstream(config) << kConfig;
+  std::ofstream(config) << (xwayland == Xwayland::started ? kWithXwayland : kNative);
   std::filesystem::permissions(config, std::filesystem::perms::owner_read |
                                            std::filesystem::perms::owner_write |
                                            std::filesystem::perms::others_read);
@@ -81,6 +83,8 @@ Sway::Sway() : base_dir_(make_private_dir()), runtime_dir_(base_dir_ / "runtime"
 }
 
 Sway::~Sway() {
+  // Asked to end, sway takes its XWayland's display and sockets down with it.
+  if (server_) server_->stop(SIGTERM, 2s);
   server_.reset();
   std::error_code ignored;
   std::filesystem::remove_all(base_dir_, ignored);
@@ -101,6 +105,19 @@ std::optional<nlohmann::json> Sway::tree() const {
   nlohmann::json tree = nlohmann::json::parse(*text, nullptr, false);
   if (tree.is_discarded()) return std::nullopt;
   return tree;
+}
+
+std::optional<std::string> Sway::x_display() const {
+  // sway (wlroots) takes display N for its XWayland with a lock file holding its own pid.
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/tmp", error)) {
+    const std::string name = entry.path().filename().string();
+    if (!name.starts_with(".X") || !name.ends_with("-lock")) continue;
+    std::ifstream lock(entry.path());
+    long holder = 0;
+    if (lock >> holder && holder == server_->pid()) return ":" + name.substr(2, name.size() - 7);
+  }
+  return std::nullopt;
 }
 
 std::optional<nlohmann::json> find_view(const nlohmann::json& tree, int pid) {

@@ -16,7 +16,11 @@ namespace e2e {
 
 class Sway {
  public:
-  Sway();  // returns once sway answers on its IPC socket; throws if it never does
+  // XWayland for X11 clients, started with sway, or none (the tests' default).
+  enum class Xwayland { none, started };
+
+  // Returns once sway answers on its IPC socket; throws if it never does.
+  explicit Sway(Xwayland xwayland = Xwayland::none);
   ~Sway();
   Sway(const Sway&) = delete;
   Sway& operator=(const Sway&) = delete;
@@ -32,6 +36,9 @@ class Sway {
   std::optional<std::string> message(const std::vector<std::string>& arguments) const;
   // The layout tree (swaymsg -t get_tree).
   std::optional<nlohmann::json> tree() const;
+
+  // The X display of sway's XWayland (":N"), once it has taken one.
+  std::optional<std::string> x_display() const;
 
   // The compositor dies at once, as when a session ends under its clients.
   void kill_now() { server_.reset(); }

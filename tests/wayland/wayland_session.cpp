@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 #include <thread>
 
 #include "wayland_config.hpp"
@@ -34,15 +35,30 @@ std::optional<RgbImage> read_ppm(const std::filesystem::path& file) {
 
 }  // namespace
 
-WaylandSession::WaylandSession(const std::string& layout) : sway_(std::make_unique<Sway>()) {
+WaylandSession::WaylandSession(const std::string& layout, Client client)
+    : sway_(std::make_unique<Sway>(client == Client::through_xwayland ? Sway::Xwayland::started
+                                                                      : Sway::Xwayland::none)) {
   // The keyboard first, as a user's is there before the program starts: a seat without
   // one offers the program no keyboard, and keys typed before the program has taken the
   // one that comes later reach nothing.
   keyboard_ =
       std::make_unique<VirtualKeyboard>(sway_->runtime_dir() / sway_->wayland_display(), layout);
   ProgramCommand command = native_program();
-  command.environment = sway_->client_environment();
-  program_ = std::make_unique<Program>(std::nullopt, command);
+  std::optional<std::string> x_display;
+  if (client == Client::through_xwayland) {
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (!(x_display = sway_->x_display())) {
+      if (std::chrono::steady_clock::now() >= deadline)
+        throw std::runtime_error("sway started no XWayland");
+      std::this_thread::sleep_for(10ms);
+    }
+    // sway's XWayland, running as nobody like sway, lets only nobody's clients in.
+    command.argv.insert(command.argv.begin(),
+                        {kSetprivPath, "--reuid=nobody", "--regid=nogroup", "--clear-groups"});
+  } else {
+    command.environment = sway_->client_environment();
+  }
+  program_ = std::make_unique<Program>(x_display, command);
   capture_file_ = std::filesystem::path(sway_->runtime_dir()).parent_path() / "window.ppm";
 }
 

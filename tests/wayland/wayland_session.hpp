@@ -27,8 +27,12 @@ struct ScreenRect {
 
 class WaylandSession final : public WindowDriver {
  public:
+  // How the program reaches the compositor: natively, or as an X11 client of sway's
+  // XWayland (for comparing the two; the tests use the native window).
+  enum class Client { native, through_xwayland };
+
   // `layout`: the keyboard layout of the compositor's keyboard ("us", "de").
-  explicit WaylandSession(const std::string& layout = "us");
+  explicit WaylandSession(const std::string& layout = "us", Client client = Client::native);
   // Fails the test if the program's stderr holds a sanitizer report.
   ~WaylandSession() override;
   WaylandSession(const WaylandSession&) = delete;
