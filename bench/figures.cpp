@@ -87,6 +87,7 @@ std::vector<Figure> frame_figures(const BenchmarkTimes& times) {
                   {},
                   std::nullopt});
   ratio_rows(rows, times, "draw_frame", "memory floor", floor, kFrameFloorLimit);
+  ratio_rows(rows, times, "draw_frame_every_row", "memory floor", floor, std::nullopt);
   ratio_rows(rows, times, "draw_frame_changing", "memory floor", floor, std::nullopt);
   ratio_rows(rows, times, "draw_frame_plot_by_plot", "memory floor", floor, std::nullopt);
   const double convert = time_of(times, "convert_to_xrgb");

@@ -87,6 +87,20 @@ void draw_frame(screen::Screen& screen, const ColourTable& table, float colour_c
   palette_bar(screen, colours, colour_count);
 }
 
+void FrameDrawer::draw(screen::Screen& screen, const ColourTable& table, float colour_count) {
+  const screen::Framebuffer& pixels = screen.pixels();
+  // Bytes, not values: the same bits draw the same picture, and a NaN is never "equal".
+  const bool same_frame = drawn_on_ == &pixels && generation_ == pixels.generation() &&
+                          std::memcmp(&colour_count_, &colour_count, sizeof colour_count) == 0 &&
+                          std::memcmp(table_.data(), table.data(), sizeof table) == 0;
+  if (same_frame) return;
+  draw_frame(screen, table, colour_count);
+  drawn_on_ = &pixels;
+  generation_ = pixels.generation();
+  table_ = table;
+  colour_count_ = colour_count;
+}
+
 void draw_stripes(screen::Screen& screen, const ColourTable& table, float colour_count) {
   stripes(screen, rounded_colours(table, colour_count));
 }
