@@ -89,10 +89,10 @@ void draw_frame(screen::Screen& screen, const ColourTable& table, float colour_c
 
 void FrameDrawer::draw(screen::Screen& screen, const ColourTable& table, float colour_count) {
   const screen::Framebuffer& pixels = screen.pixels();
-  // Bytes, not values: the same bits draw the same picture, and a NaN is never "equal".
+  // Equal values draw equal pictures (0 and -0 round alike); a NaN is never equal, so
+  // it is drawn again, which is merely slower.
   const bool same_frame = drawn_on_ == &pixels && generation_ == pixels.generation() &&
-                          std::memcmp(&colour_count_, &colour_count, sizeof colour_count) == 0 &&
-                          std::memcmp(table_.data(), table.data(), sizeof table) == 0;
+                          colour_count_ == colour_count && table_ == table;
   if (same_frame) return;
   draw_frame(screen, table, colour_count);
   drawn_on_ = &pixels;
