@@ -63,7 +63,7 @@ TEST(Icon, EverySizeShowsStripesOfItsColoursAboveABarOfOneBoxEach) {
     for (int x = 0; x < s; ++x) {
       const std::uint32_t p = pixel(s, x, bar_row);
       if (p == opaque(0)) continue;  // the frame
-      if (boxes.empty() || boxes.back().first != p) boxes.push_back({p, 0});
+      if (boxes.empty() || boxes.back().first != p) boxes.emplace_back(p, 0);
       ++boxes.back().second;
     }
     ASSERT_EQ(boxes.size(), static_cast<std::size_t>(size.colours));
