@@ -252,7 +252,9 @@ case "$command" in
       start_wine  # a first start makes the prefix: a few seconds
       run_tests "$windows_dir" "$@"
       # The end-to-end tests drive the .exe from a Linux build of the harness.
+      install_missing "${test_packages[@]}"
       cmake -S . -B "$windows_dir/linux-e2e" -DCMAKE_BUILD_TYPE=Release -DCOLOUR_PATTERN_WERROR=ON \
+        -DCOLOUR_PATTERN_REQUIRE_TESTS=ON \
         -DE2E_WINE_PROGRAM="$PWD/$windows_dir/program/colour_pattern.exe" \
         -DE2E_WINEPREFIX="$WINEPREFIX"
       cmake --build "$windows_dir/linux-e2e" -j "$jobs" --target e2e_wine_tests
