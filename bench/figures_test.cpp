@@ -87,6 +87,11 @@ TEST(FrameFigures, StillFramesAreHeldToTwiceTheMemoryFloor) {
   EXPECT_EQ(row(frame_figures(frames_at(20)), "draw_frame_every_row/7").met, std::nullopt);
   EXPECT_EQ(row(frame_figures(frames_at(20)), "draw_frame_changing/7").met, std::nullopt);
   EXPECT_EQ(row(frame_figures(frames_at(20)), "convert_to_xrgb").result.substr(0, 4), "1.50");
+  // A frame skipped by the main cycle costs nanoseconds, and shows them.
+  EXPECT_EQ(row(frame_figures(frames_at(0.02)), "draw_frame/7").result,
+            "0.020 x memory floor (20 ns)");
+  EXPECT_EQ(row(frame_figures(frames_at(2.5)), "draw_frame/7").result,
+            "2.50 x memory floor (2.5 us)");
 }
 
 TEST(FrameFigures, AMissingBenchmarkCannotBeJudged) {
