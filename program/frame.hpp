@@ -30,6 +30,7 @@ class FrameDrawer {
   ColourTable table_{};
   float colour_count_ = 0;
 };
+
 void draw_stripes(screen::Screen& screen, const ColourTable& table, float colour_count);
 void draw_palette_bar(screen::Screen& screen, const ColourTable& table, float colour_count);
 
