@@ -127,7 +127,7 @@ ensure_deb_src() {
     sed -n 's/^deb /deb-src /p' /etc/apt/sources.list |
       "${sudo[@]}" tee /etc/apt/sources.list.d/debian-src.list >/dev/null
   fi
-  "${sudo[@]}" apt-get update -q
+  "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=300 update -q
 }
 
 build_windows() {
