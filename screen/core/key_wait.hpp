@@ -25,7 +25,16 @@ class AtomicKeyWake {
     counter.wait(seen, std::memory_order_acquire);
   }
   // Producer, after storing the new counter value.
-  void notify(std::atomic<std::uint32_t>& counter) { counter.notify_all(); }
+  void notify(std::atomic<std::uint32_t>& counter) {
+    // libstdc++'s notify first reads whether anyone waits, and wakes no one otherwise; a
+    // consumer registers as waiting, then reads the counter. The counter's release store
+    // alone may pass that read (store-load reordering): each side then misses the other
+    // and the consumer sleeps through a queued key. A sequentially consistent
+    // read-modify-write of the counter orders the two; unlike a fence, ThreadSanitizer
+    // follows it.
+    counter.fetch_add(0, std::memory_order_seq_cst);
+    counter.notify_all();
+  }
 };
 
 class LockedKeyWake {
