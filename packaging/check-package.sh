@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the Debian package and checks it as a user would meet it: lintian, the desktop
 # entry and AppStream validators, then apt-get installs it on this machine, the installed
-# colour_pattern opens its window with the count prompt in a private Xvfb, its manual
-# page reads, and removing and purging it leaves none of its files behind.
+# colour_pattern answers --help and opens its window with the count prompt in a private
+# Xvfb, with the class its desktop entry names and its icon, its manual page reads, and
+# removing and purging it leaves none of its files behind.
 #
 #   packaging/check-package.sh        (from anywhere; needs root or sudo for apt-get)
 #
