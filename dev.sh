@@ -14,6 +14,7 @@
 #                         on every kind of host; or measure it; or remake
 #                         docs/colour-pattern-web.png
 #   ./dev.sh lint         clang-format and clang-tidy over every source
+#   ./dev.sh screenshot   remake docs/colour-pattern-7.png from the program in a private Xvfb
 #   ./dev.sh package      the Debian package colour-pattern_<version>_<arch>.deb in build-package/
 #   ./dev.sh windows      cross-build build-windows/program/colour_pattern.exe and the
 #                         zip build-windows/colour_pattern-<version>-win64.zip
@@ -60,8 +61,11 @@ install_missing() {
   echo "Installing: ${missing[*]}"
   local sudo=()
   [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-  "${sudo[@]}" apt-get update -q
-  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+  # Another apt-get at work (an unattended upgrade, a second dev.sh) is waited for.
+  local lock=(-o DPkg::Lock::Timeout=300)
+  "${sudo[@]}" apt-get "${lock[@]}" update -q
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get "${lock[@]}" install -y -q \
+    --no-install-recommends "${missing[@]}"
 }
 
 jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
@@ -90,11 +94,13 @@ run_tests() {
   ctest --test-dir "$dir" --output-on-failure -j "$jobs" "$@"
 }
 
-# The page, built with emscripten into build-web/ (build-web/page/ is the page).
+# The page, built with emscripten into build-web/ (build-web/page/ is the page);
+# build_web ON builds the unit tests beside it, build_web OFF only the page.
 build_web() {
   # emscripten's JavaScript tools find their node modules (acorn) here.
   export NODE_PATH=/usr/share/nodejs
   emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release -DCOLOUR_PATTERN_WERROR=ON \
+    "-DBUILD_TESTING=$1" "-DCOLOUR_PATTERN_REQUIRE_TESTS=$1" \
     "-DCMAKE_CROSSCOMPILING_EMULATOR=$(command -v node);--no-experimental-fetch"
   cmake --build build-web -j "$jobs"
 }
@@ -107,7 +113,7 @@ prepare_browser_tests() {
   command -v npm >/dev/null || install_missing npm
   cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DCOLOUR_PATTERN_WERROR=ON
   cmake --build build -j "$jobs" --target web_expected_screens
-  build_web
+  build_web ON
   (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
   export COLOUR_PATTERN_PAGE=$PWD/build-web/page COLOUR_PATTERN_EXPECTED=$PWD/build/tests/web/expected
 }
@@ -130,7 +136,7 @@ ensure_deb_src() {
     sed -n 's/^deb /deb-src /p' /etc/apt/sources.list |
       "${sudo[@]}" tee /etc/apt/sources.list.d/debian-src.list >/dev/null
   fi
-  "${sudo[@]}" apt-get update -q
+  "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=300 update -q
 }
 
 build_windows() {
@@ -193,12 +199,12 @@ case "$command" in
     case "${1:-serve}" in
       serve)
         install_missing "${web_packages[@]}"
-        build_web
+        build_web OFF
         exec node screen/web/serve.mjs "${@:2}" build-web/page
         ;;
       build)
         install_missing "${web_packages[@]}"
-        build_web
+        build_web OFF
         ;;
       test)
         prepare_browser_tests
@@ -230,6 +236,12 @@ case "$command" in
       xargs -P "$jobs" -n 4 clang-tidy -p build --quiet 2>/dev/null
     echo "lint: clean"
     ;;
+  screenshot)
+    install_missing "${run_packages[@]}" xvfb xdotool x11-apps imagemagick
+    configure build -DCOLOUR_PATTERN_REQUIRE_TESTS=OFF
+    cmake --build build -j "$jobs" --target colour_pattern
+    docs/make-screenshot.sh build/program/colour_pattern
+    ;;
   package)
     install_missing "${package_packages[@]}"
     # Debian's hardening flags, as a Debian build of the package would use them.
@@ -249,7 +261,9 @@ case "$command" in
       start_wine  # a first start makes the prefix: a few seconds
       run_tests "$windows_dir" "$@"
       # The end-to-end tests drive the .exe from a Linux build of the harness.
+      install_missing "${test_packages[@]}"
       cmake -S . -B "$windows_dir/linux-e2e" -DCMAKE_BUILD_TYPE=Release -DCOLOUR_PATTERN_WERROR=ON \
+        -DCOLOUR_PATTERN_REQUIRE_TESTS=ON \
         -DE2E_WINE_PROGRAM="$PWD/$windows_dir/program/colour_pattern.exe" \
         -DE2E_WINEPREFIX="$WINEPREFIX"
       cmake --build "$windows_dir/linux-e2e" -j "$jobs" --target e2e_wine_tests
@@ -257,7 +271,7 @@ case "$command" in
     fi
     ;;
   *)
-    echo "usage: $0 run | test [ctest args] | sanitizers | fuzz [seconds] | bench | lint | package | web [serve|build|test|figures|screenshot] | windows [test]" >&2
+    echo "usage: $0 run | test [ctest args] | sanitizers | fuzz [seconds] | bench | lint | screenshot | package | web [serve|build|test|figures|screenshot] | windows [test]" >&2
     exit 2
     ;;
 esac

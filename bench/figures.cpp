@@ -41,9 +41,12 @@ void ratio_rows(std::vector<Figure>& rows, const BenchmarkTimes& times, const st
                 const char* floor_name, double floor, std::optional<double> limit) {
   for (const std::string_view count : kCounts) {
     const std::string name = family + "/" + std::string(count);
-    const double ratio = time_of(times, name) / floor;
+    const double ns = time_of(times, name);
+    const double ratio = ns / floor;
+    // Microseconds to one decimal; a frame that costs less than one shows its nanoseconds.
     Figure row{name,
-               format("%.2f x %s (%.1f us)", ratio, floor_name, time_of(times, name) / 1e3),
+               ns < 1e3 ? format("%.3f x %s (%.0f ns)", ratio, floor_name, ns)
+                        : format("%.2f x %s (%.1f us)", ratio, floor_name, ns / 1e3),
                {},
                std::nullopt};
     if (limit) {
@@ -87,6 +90,7 @@ std::vector<Figure> frame_figures(const BenchmarkTimes& times) {
                   {},
                   std::nullopt});
   ratio_rows(rows, times, "draw_frame", "memory floor", floor, kFrameFloorLimit);
+  ratio_rows(rows, times, "draw_frame_every_row", "memory floor", floor, std::nullopt);
   ratio_rows(rows, times, "draw_frame_changing", "memory floor", floor, std::nullopt);
   ratio_rows(rows, times, "draw_frame_plot_by_plot", "memory floor", floor, std::nullopt);
   const double convert = time_of(times, "convert_to_xrgb");

@@ -60,7 +60,8 @@ TEST(BenchmarkReport, RefusesWhatCannotBeMeasured) {
 // Every frame benchmark at `ratio` times a floor of 1000 ns.
 BenchmarkTimes frames_at(double ratio) {
   BenchmarkTimes times = {{"memory_floor", 1000}, {"xrgb_floor", 2000}, {"convert_to_xrgb", 3000}};
-  for (const char* family : {"draw_frame", "draw_frame_changing", "draw_frame_plot_by_plot"}) {
+  for (const char* family :
+       {"draw_frame", "draw_frame_every_row", "draw_frame_changing", "draw_frame_plot_by_plot"}) {
     for (const char* count : {"1", "2.5", "3", "7", "15", "640"}) {
       times[std::string(family) + "/" + count] = 1000 * ratio;
     }
@@ -82,13 +83,20 @@ TEST(FrameFigures, StillFramesAreHeldToTwiceTheMemoryFloor) {
   EXPECT_FALSE(all_met(figures));
   EXPECT_EQ(row(figures, "draw_frame/640").met, false);
   EXPECT_EQ(row(figures, "draw_frame/7").met, true);
-  // Frames that change every pixel are shown for comparison only.
+  // Frames compared row by row or changing every pixel are shown for comparison only.
+  EXPECT_EQ(row(frame_figures(frames_at(20)), "draw_frame_every_row/7").met, std::nullopt);
   EXPECT_EQ(row(frame_figures(frames_at(20)), "draw_frame_changing/7").met, std::nullopt);
   EXPECT_EQ(row(frame_figures(frames_at(20)), "convert_to_xrgb").result.substr(0, 4), "1.50");
+  // A frame skipped by the main cycle costs nanoseconds, and shows them.
+  EXPECT_EQ(row(frame_figures(frames_at(0.02)), "draw_frame/7").result,
+            "0.020 x memory floor (20 ns)");
+  EXPECT_EQ(row(frame_figures(frames_at(2.5)), "draw_frame/7").result,
+            "2.50 x memory floor (2.5 us)");
 }
 
 TEST(FrameFigures, AMissingBenchmarkCannotBeJudged) {
-  for (const char* missing : {"memory_floor", "xrgb_floor", "draw_frame/2.5", "convert_to_xrgb"}) {
+  for (const char* missing : {"memory_floor", "xrgb_floor", "draw_frame/2.5",
+                              "draw_frame_every_row/15", "convert_to_xrgb"}) {
     BenchmarkTimes times = frames_at(1.0);
     times.erase(missing);
     EXPECT_THROW(frame_figures(times), std::runtime_error) << missing;

@@ -1,7 +1,10 @@
 // How fast a frame is drawn and a refresh converted, against the cost of simply
 // writing the bytes one frame covers (memory_floor), measured in the same run.
 //
-// draw_frame/<count>           the program's steady state: the same picture repainted
+// draw_frame/<count>           the program's steady state: the same picture repainted by
+//                              the main cycle's FrameDrawer, with nothing else drawn between
+// draw_frame_every_row/<count> the same picture repainted by draw_frame itself, every row
+//                              compared, as after anything else changed a pixel
 // draw_frame_changing/<count>  every frame alternates two tables, so every pixel changes
 // draw_frame_plot_by_plot/<count>  the literal per-plot, per-box reference
 // convert_to_xrgb              640 x 480 published palette indices -> 0x00RRGGBB,
@@ -109,8 +112,29 @@ void draw_frame_steady(benchmark::State& state, float count, Checks& checks,
   screen::Screen& screen = headless->screen();
   screen.set_screen_mode(screen::kVgaMode);
   const ColourTable table = auto_table(0);
+  colour_pattern::FrameDrawer frames;
+  frames.draw(screen, table, count);
+  if (!checks.pass(state, name, [&] {
+        return expected::difference(expected::frame(table, count), headless->pixels());
+      })) {
+    return;
+  }
+  for (auto _ : state) {
+    frames.draw(screen, table, count);
+    benchmark::ClobberMemory();
+  }
+}
+
+// The same picture drawn over itself row by row: one compare per row.
+void draw_frame_every_row(benchmark::State& state, float count, Checks& checks,
+                          const std::string& name) {
+  auto headless = std::make_unique<screen::HeadlessScreen>();
+  screen::Screen& screen = headless->screen();
+  screen.set_screen_mode(screen::kVgaMode);
+  const ColourTable table = auto_table(0);
   colour_pattern::draw_frame(screen, table, count);
   if (!checks.pass(state, name, [&] {
+        colour_pattern::draw_frame(screen, table, count);
         return expected::difference(expected::frame(table, count), headless->pixels());
       })) {
     return;
@@ -197,6 +221,7 @@ void register_all(Checks& checks) {
   using Drawing = void (*)(benchmark::State&, float, Checks&, const std::string&);
   const std::pair<const char*, Drawing> drawings[] = {
       {"draw_frame/", draw_frame_steady},
+      {"draw_frame_every_row/", draw_frame_every_row},
       {"draw_frame_changing/", draw_frame_changing},
       {"draw_frame_plot_by_plot/", draw_frame_plot_by_plot},
   };

@@ -1,12 +1,19 @@
 #!/bin/bash
 # Makes docs/colour-pattern-7.png: the window after "7" Return, in a private X server.
-# Usage: docs/make-screenshot.sh [path/to/colour_pattern]   (run from the repository root)
+# Usage: docs/make-screenshot.sh [path/to/colour_pattern]   (run from the repository root;
+# `./dev.sh screenshot` installs what it needs, builds the program and runs this)
 # Needs: xvfb, xdotool, x11-apps (xwd), imagemagick (convert).
 set -euo pipefail
 
 program=${1:-build/program/colour_pattern}
 out=docs/colour-pattern-7.png
 [[ -x $program ]] || { echo "no program at $program" >&2; exit 1; }
+missing=()
+for tool in Xvfb:xvfb xdotool:xdotool xwd:x11-apps convert:imagemagick; do
+  command -v "${tool%%:*}" >/dev/null || missing+=("${tool#*:}")
+done
+[[ ${#missing[@]} -eq 0 ]] ||
+  { echo "make-screenshot: missing tools; on Debian: sudo apt-get install ${missing[*]}" >&2; exit 1; }
 
 work=$(mktemp -d)
 xvfb_pid='' program_pid=''
@@ -37,12 +44,19 @@ xdotool key Return
 
 # The frame is complete once the bar's first box (blue) and last box (light grey,
 # columns 546..637) are painted: the stripes above are drawn before the bar.
-pixel() { xwd -id "$window" -silent | convert xwd:- -format "%[hex:p{$1,$2}]" info:; }
+pixel() {
+  xwd -id "$window" -silent | convert xwd:- -format "%[hex:p{$1,$2}]" info: ||
+    { echo "the window's pixels could not be read (xwd | convert failed)" >&2; exit 1; }
+}
+first='' last=''
 for _ in $(seq 100); do
-  [[ $(pixel 0 479) == 0000AA* && $(pixel 637 479) == AAAAAA* ]] && break
+  first=$(pixel 0 479)
+  last=$(pixel 637 479)
+  [[ $first == 0000AA* && $last == AAAAAA* ]] && break
   sleep 0.1
 done
-[[ $(pixel 637 479) == AAAAAA* ]] || { echo "the picture did not appear" >&2; exit 1; }
+[[ $first == 0000AA* && $last == AAAAAA* ]] ||
+  { echo "the picture did not appear: the bar's end pixels are $first and $last" >&2; exit 1; }
 
 xwd -id "$window" -silent | convert xwd:- "$out"
 echo "wrote $out"

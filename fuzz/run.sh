@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the number-entry fuzzer with clang and runs it for $1 seconds (default 60)
 # over a copy of the seed corpus. Exits non-zero when the fuzzer finds a crash.
+# JOBS=N limits the parallel build jobs (default: every core).
 set -euo pipefail
 
 seconds="${1:-60}"
@@ -9,7 +10,7 @@ build="${root}/build-fuzz"
 
 CC=clang CXX=clang++ cmake -S "${root}" -B "${build}" \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCOLOUR_PATTERN_FUZZ=ON -DBUILD_TESTING=OFF >/dev/null
-cmake --build "${build}" --target number_entry_fuzz -j 6
+cmake --build "${build}" --target number_entry_fuzz -j "${JOBS:-$(nproc)}"
 
 work="$(mktemp -d)"
 trap 'rm -rf "${work}"' EXIT

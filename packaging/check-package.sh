@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the Debian package and checks it as a user would meet it: lintian, the desktop
 # entry and AppStream validators, then apt-get installs it on this machine, the installed
-# colour_pattern opens its window with the count prompt in a private Xvfb, its manual
-# page reads, and removing and purging it leaves none of its files behind.
+# colour_pattern answers --help and opens its window with the count prompt in a private
+# Xvfb, with the class its desktop entry names and its icon, its manual page reads, and
+# removing and purging it leaves none of its files behind.
 #
 #   packaging/check-package.sh        (from anywhere; needs root or sudo for apt-get)
 #
@@ -57,6 +58,8 @@ dpkg-query -L colour-pattern >"$work/files"
 [ "$(command -v colour_pattern)" = /usr/bin/colour_pattern ] || fail "colour_pattern is not on the PATH"
 [ "$(colour_pattern --version)" = "colour_pattern $version" ] ||
   fail "colour_pattern --version printed '$(colour_pattern --version)'"
+env -u DISPLAY -u WAYLAND_DISPLAY colour_pattern --help | grep -q '^Usage: colour_pattern' ||
+  fail "colour_pattern --help printed no usage"
 for size in 16 32 48 64 128 256; do
   grep -q "/usr/share/icons/hicolor/${size}x${size}/apps/.*\.png$" "$work/files" ||
     fail "no ${size}x${size} icon installed"
@@ -84,6 +87,12 @@ top=$(awk '/Absolute upper-left Y/ {print $NF}' <<<"$geometry")
 width=$(awk '/Width:/ {print $NF}' <<<"$geometry")
 height=$(awk '/Height:/ {print $NF}' <<<"$geometry")
 [ "$width" = 640 ] && [ "$height" = 480 ] || fail "the window is ${width}x${height}, not 640x480"
+# A desktop shell ties the window to its launcher by the class the desktop entry names.
+wm_class=$(sed -n 's/^StartupWMClass=//p' /usr/share/applications/*colour_pattern*.desktop)
+xprop -id "$window" WM_CLASS | grep -q "= \"$wm_class\", \"$wm_class\"$" ||
+  fail "the window's $(xprop -id "$window" WM_CLASS) does not match StartupWMClass=$wm_class"
+xprop -id "$window" _NET_WM_ICON | grep -q 'Icon (32 x 32)' || fail "the window carries no 32 x 32 icon"
+echo "window class $wm_class, as the desktop entry says; a 32 x 32 icon"
 
 # The text of the prompt: as many lit pixels in the first text row's 20 cells as the
 # console font's glyphs for "How Many Colors = ? " have set bits.
@@ -130,6 +139,8 @@ program_pid=''
 step "manual page"
 man -P cat colour_pattern >"$work/man.txt" 2>"$work/man.err" || { cat "$work/man.err" >&2; fail "man colour_pattern failed"; }
 grep -q "EXIT STATUS" "$work/man.txt" || fail "the manual page lacks its EXIT STATUS section"
+grep -q "WAYLAND_DISPLAY" "$work/man.txt" && grep -q "^ *DISPLAY" "$work/man.txt" ||
+  fail "the manual page does not name the display variables"
 head -n 3 "$work/man.txt"
 
 step "apt-get remove and purge"

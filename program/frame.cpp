@@ -87,6 +87,19 @@ void draw_frame(screen::Screen& screen, const ColourTable& table, float colour_c
   palette_bar(screen, colours, colour_count);
 }
 
+void FrameDrawer::draw(screen::Screen& screen, const ColourTable& table, float colour_count) {
+  // Equal values draw equal pictures (0 and -0 round alike); a NaN is never equal, so
+  // it is drawn again, which is merely slower.
+  const bool same_frame = drawn_on_ == &screen && generation_ == screen.pixel_generation() &&
+                          colour_count_ == colour_count && table_ == table;
+  if (same_frame) return;
+  draw_frame(screen, table, colour_count);
+  drawn_on_ = &screen;
+  generation_ = screen.pixel_generation();
+  table_ = table;
+  colour_count_ = colour_count;
+}
+
 void draw_stripes(screen::Screen& screen, const ColourTable& table, float colour_count) {
   stripes(screen, rounded_colours(table, colour_count));
 }

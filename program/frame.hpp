@@ -1,6 +1,8 @@
 #pragma once
 // One frame of the picture: the stripe pattern in pixel rows 1..400, where
 // consecutive plots step through the colour list, and the palette bar in rows 401..479.
+#include <cstdint>
+
 #include "program_state.hpp"
 #include "screen.hpp"
 
@@ -13,6 +15,22 @@ inline constexpr int kBarTop = 401;
 inline constexpr int kBarBottom = 480;  // one below the screen; clamped to 479
 
 void draw_frame(screen::Screen& screen, const ColourTable& table, float colour_count);
+
+// The main cycle's frames: draw_frame, except that a frame is skipped when it would
+// change no pixel, because its table and count are the last ones drawn on this screen
+// and no pixel has changed since. A still picture redrawn then costs a compare of the
+// table instead of a read of every row.
+class FrameDrawer {
+ public:
+  void draw(screen::Screen& screen, const ColourTable& table, float colour_count);
+
+ private:
+  const screen::Screen* drawn_on_ = nullptr;
+  std::uint64_t generation_ = 0;  // the screen's pixel generation after that frame
+  ColourTable table_{};
+  float colour_count_ = 0;
+};
+
 void draw_stripes(screen::Screen& screen, const ColourTable& table, float colour_count);
 void draw_palette_bar(screen::Screen& screen, const ColourTable& table, float colour_count);
 

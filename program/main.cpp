@@ -1,17 +1,17 @@
-// colour_pattern: opens a window and runs the program on its own thread.
+// colour_pattern: answers --help and --version, otherwise opens a window and runs the
+// program on its own thread.
 #include <iostream>
 #include <string_view>
+#include <vector>
 
+#include "command_line.hpp"
 #include "host_choice.hpp"
 #include "main_cycle.hpp"
-#include "version.hpp"
 
 int main(int argc, char** argv) {
-  // "--version" is the one argument understood, for packaging and bug reports; the
-  // program has no other options, so anything else is ignored and it starts as usual.
-  if (argc > 1 && std::string_view(argv[1]) == "--version") {
-    std::cout << "colour_pattern " << colour_pattern::kVersion << '\n';
-    return 0;
+  const std::vector<std::string_view> arguments(argv + 1, argv + argc);
+  if (const auto status = colour_pattern::answer_command_line(arguments, std::cout, std::cerr)) {
+    return *status;
   }
   return screen::run_on_desktop(
       [](screen::Screen& screen) { colour_pattern::run_program(screen); });

@@ -21,8 +21,9 @@ void run_program(screen::Screen& screen) {
   screen.set_screen_mode(screen::kVgaMode);
   ask_colour_count(screen, state);
   fill_auto_colours(state);
+  FrameDrawer frames;
   do {
-    draw_frame(screen, state.colour_table, state.colour_count);
+    frames.draw(screen, state.colour_table, state.colour_count);
     state.key = screen.poll_key();
   } while (handle_key(screen, state));
   screen.end_program();

@@ -44,6 +44,10 @@ class Screen {
     state_.pixels.write_row(y, x0, colours);
   }
 
+  // Grows whenever a pixel changes: the same reading twice means nothing was drawn
+  // differently in between, so a frame drawn then with the same colours changed nothing.
+  std::uint64_t pixel_generation() const { return state_.pixels.generation(); }
+
  private:
   friend class HostScreen;  // makes the one Screen of a host and is the host's side of it
   explicit Screen(ScreenHost& host) : state_(host) {}

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "expected_screen.hpp"
 #include "headless/headless.hpp"
 #include "main_cycle.hpp"
@@ -75,6 +77,75 @@ TEST(Frame, TableValuesAreDrawnRoundedHalvesToEven) {
     EXPECT_EQ(headless.pixel(i, 1), want[i]) << "stripe entry " << i + 1;
     EXPECT_EQ(headless.pixel(i * 128 + 64, 440), want[i]) << "box " << i + 1;
   }
+}
+
+// Pixels where two screens differ.
+int differing_pixels(HeadlessScreen& a, HeadlessScreen& b) {
+  int differ = 0;
+  for (int y = 0; y < screen::kHeight; ++y) {
+    for (int x = 0; x < screen::kWidth; ++x) differ += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
+  }
+  return differ;
+}
+
+// The cycle's frames skip only a frame that would change nothing: whatever happened
+// between two frames, the screen ends as if every frame had been drawn.
+TEST(FrameDrawer, EveryFrameShowsItsPictureWhateverHappenedBetween) {
+  struct Between {
+    const char* what;
+    std::function<void(screen::Screen&, ColourTable&, float&)> happen;
+  };
+  const Between cases[] = {
+      {"nothing", [](screen::Screen&, ColourTable&, float&) {}},
+      {"a pixel plotted in the stripes",
+       [](screen::Screen& s, ColourTable&, float&) { s.plot_pixel(3, 5, 9); }},
+      {"a pixel plotted in the bar",
+       [](screen::Screen& s, ColourTable&, float&) { s.plot_pixel(600, 479, 0); }},
+      {"the screen cleared", [](screen::Screen& s, ColourTable&, float&) { s.clear_screen(); }},
+      {"another count", [](screen::Screen&, ColourTable&, float& count) { count = 15; }},
+      {"a fractional count", [](screen::Screen&, ColourTable&, float& count) { count = 7.5f; }},
+      {"one colour changed", [](screen::Screen&, ColourTable& table, float&) { table[3] = 12; }},
+      {"a colour changed beyond the count",
+       [](screen::Screen&, ColourTable& table, float& count) {
+         table[9] = 4;
+         count = 9;
+       }},
+  };
+  for (const Between& c : cases) {
+    SCOPED_TRACE(c.what);
+    HeadlessScreen headless, every_frame;
+    colour_pattern::FrameDrawer frames;
+    ColourTable table = auto_table(7);
+    float count = 7;
+    for (int frame = 0; frame < 2; ++frame) {
+      frames.draw(headless.screen(), table, count);
+      colour_pattern::draw_frame(every_frame.screen(), table, count);
+    }
+    ColourTable every_table = table;
+    float every_count = count;
+    c.happen(headless.screen(), table, count);
+    c.happen(every_frame.screen(), every_table, every_count);
+    frames.draw(headless.screen(), table, count);
+    colour_pattern::draw_frame(every_frame.screen(), every_table, every_count);
+    EXPECT_EQ(differing_pixels(headless, every_frame), 0);
+    if (count == 7) {
+      EXPECT_EQ(expected::difference(expected::frame(table, count), headless.pixels()), "");
+    }
+  }
+}
+
+TEST(FrameDrawer, ASecondScreenGetsItsOwnFrame) {
+  HeadlessScreen first, second;
+  colour_pattern::FrameDrawer frames;
+  const ColourTable table = auto_table(7);
+  frames.draw(first.screen(), table, 7);
+  // The second screen has seen as many pixel changes as the first, but not the frame.
+  for (int colour = 1; second.pixels().generation() < first.pixels().generation(); ++colour) {
+    second.screen().plot_pixel(0, 1, static_cast<float>(colour % 2 + 1));
+  }
+  ASSERT_EQ(second.pixels().generation(), first.pixels().generation());
+  frames.draw(second.screen(), table, 7);
+  EXPECT_EQ(expected::difference(expected::frame(table, 7), second.pixels()), "");
 }
 
 // Every whole count and some fractional ones, in runs that ctest spreads over the cores.

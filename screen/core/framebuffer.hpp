@@ -40,6 +40,8 @@ class Framebuffer {
   // Copies rows [from, from + count) to [to, to + count), top row first.
   void move_rows(int from, int to, int count);
   void clear(PaletteIndex colour = 0) { fill(0, 0, kWidth - 1, kHeight - 1, colour); }
+  // Grows whenever a pixel changes: while it stays the same, so do all the pixels.
+  std::uint64_t generation() const { return generation_; }
 
   // --- Reader side: any thread. ---
   // Word w holds pixels 8w .. 8w+7 in row-major order, lowest address in the lowest byte.
@@ -62,6 +64,7 @@ class Framebuffer {
   std::array<PaletteIndex, kPixelCount> pixels_{};
   std::array<std::atomic<std::uint64_t>, kWordCount> published_;
   std::atomic<std::uint32_t> changes_{0};
+  std::uint64_t generation_ = 0;  // the writer's own count of published words
 };
 
 }  // namespace screen

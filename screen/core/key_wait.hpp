@@ -26,11 +26,13 @@ class AtomicKeyWake {
   }
   // Producer, after storing the new counter value.
   void notify(std::atomic<std::uint32_t>& counter) {
-    // libstdc++ skips the futex wake when its count of sleepers reads 0, and a sleeper
-    // counts itself before it reads the counter. Without a full fence that read of the
-    // count may pass the counter's store (x86 reorders a store with a later load), and
-    // both sides miss each other: the sleeper sleeps through a queued key.
-    std::atomic_thread_fence(std::memory_order_seq_cst);
+    // libstdc++'s notify first reads whether anyone waits, and wakes no one otherwise; a
+    // consumer registers as waiting, then reads the counter. The counter's release store
+    // alone may pass that read (store-load reordering): each side then misses the other
+    // and the consumer sleeps through a queued key. A sequentially consistent
+    // read-modify-write of the counter orders the two; unlike a fence, ThreadSanitizer
+    // follows it.
+    counter.fetch_add(0, std::memory_order_seq_cst);
     counter.notify_all();
   }
 };

@@ -22,6 +22,7 @@
 #include "process_end.hpp"
 #include "sdl_keyboard.hpp"
 #include "window.hpp"
+#include "window_icon.hpp"
 
 namespace screen {
 
@@ -105,6 +106,7 @@ class Window {
       reason = sdl_error("the window could not be created");
       return std::nullopt;
     }
+    set_window_icon(window.get());
     if (SDL_GetWindowSurface(window.get()) == nullptr) {
       reason = sdl_error("the window has no surface");
       return std::nullopt;
