@@ -114,6 +114,9 @@ class ProgramSession final : public WindowDriver {
   testing::AssertionResult wait_until_window_matches(
       const expected::Picture& want, std::chrono::milliseconds hang_guard = kHangGuard) override;
 
+  // The window's pixels as the server has them, or nothing if it cannot be read.
+  std::optional<RgbImage> capture() { return x_->capture(window_); }
+
   // WM_DELETE_WINDOW, as a window manager sends it.
   void close_window() override { x_->send_delete_window(window_); }
   bool program_running() override { return program_->running(); }

@@ -16,6 +16,7 @@
 #include "expected_screen.hpp"
 #include "program_session.hpp"
 #include "steps.hpp"
+#include "typed_ahead.hpp"
 
 namespace e2e {
 namespace {
@@ -115,27 +116,6 @@ testing::AssertionResult press_until_shown(ProgramSession& session, const char* 
   return shown;
 }
 
-// Erases what a storm left in a number entry. BackSpace on an empty entry is dropped,
-// so a surplus does no harm; the text a storm can leave is far shorter than this.
-testing::AssertionResult clear_entry(ProgramSession& session, const expected::Picture& cleared) {
-  constexpr int kAttempts = 3, kBackSpaces = 64, kDelayMs = 2;
-  testing::AssertionResult shown = testing::AssertionFailure();
-  for (int attempt = 0; attempt < kAttempts && !shown; ++attempt) {
-    session.keys(std::vector<std::string>(kBackSpaces, "BackSpace"), kDelayMs);
-    shown = session.wait_until_window_matches(cleared, 2s);
-  }
-  return shown;
-}
-
-// Types a value at a number prompt and checks its echo before Enter.
-testing::AssertionResult answer(ProgramSession& session, std::string_view typed,
-                                const expected::Picture& echoed) {
-  session.type(typed);
-  if (auto shown = session.wait_until_window_matches(echoed); !shown) return shown;
-  session.key("Return");
-  return testing::AssertionSuccess();
-}
-
 // After a manual entry of count 2 reached through "w" or "W": colours 4 and 12 typed.
 constexpr std::array<screen::PaletteIndex, 2> kTypedColours = {4, 12};  // red, light red
 
@@ -210,64 +190,12 @@ INSTANTIATE_TEST_SUITE_P(InState, KeyStorm, testing::ValuesIn(kStormCases),
                            return std::string(param.param.state);
                          });
 
-// The longest whole number a single holds: 39 ones, 1.1E+38.
-constexpr int kOnes = 39;
-
-// How many of the ones typed after "w" reached the manual entry's count prompt: the
-// window shows them followed by the marker "e", typed once they have all been taken.
-// nullopt when it never shows only ones and the marker.
-std::optional<int> ones_kept_before_marker(ProgramSession& session) {
-  constexpr int kAttempts = 3;
-  for (int attempt = 0; attempt < kAttempts; ++attempt) {
-    session.key("e");  // a repeated "e" is dropped by the entry
-    const auto deadline = std::chrono::steady_clock::now() + 2s;
-    while (std::chrono::steady_clock::now() < deadline) {
-      if (const std::optional<RgbImage> window = session.x().capture(session.window())) {
-        for (int n = 1; n <= kOnes; ++n) {
-          if (window_difference(expected::count_prompt(std::string(n, '1') + "e"), *window).empty())
-            return n;
-        }
-      }
-    }
-  }
-  return std::nullopt;
-}
-
-// "w" and 39 ones typed in one burst while the program is frozen in the cycle reach the
-// window in one batch when it resumes. The queue takes what it holds: "w" and 14 ones,
-// give or take the few the program takes in the instant the batch is being queued; the
-// rest are lost.
-// Fewer than 14 kept means a queue too small or keys lost while it had room. More than
-// 15 can happen when the window thread is held up half-way through the batch, so only
-// the fewest of a few rounds is held to 15: a queue that holds more shows it every time.
+// Keys typed ahead while the program is frozen in the cycle (typed_ahead.hpp).
 class TypedAhead : public WindowTest<> {};
 
 TEST_F(TypedAhead, AFrozenProgramKeepsAQueueFullOfTheKeysTypedMeanwhile) {
-  constexpr int kRounds = 3, kQueue = 15;
   ASSERT_TRUE(reach_cycle(session_));
-  const std::array<screen::PaletteIndex, 1> blue = {1};
-  std::vector<std::string> burst = {"w"};
-  burst.insert(burst.end(), kOnes, "1");
-
-  int fewest = kOnes;
-  for (int round = 1; round <= kRounds; ++round) {
-    SCOPED_TRACE("round " + std::to_string(round));
-    ASSERT_TRUE(session_.program().suspend());
-    session_.keys(burst);
-    session_.program().resume();
-    const std::optional<int> kept = ones_kept_before_marker(session_);
-    ASSERT_TRUE(kept) << "the entry never showed only ones and the marker";
-    testing::Test::RecordProperty("ones_kept_round_" + std::to_string(round), *kept);
-    EXPECT_GE(*kept, kQueue - 1);
-    fewest = std::min(fewest, *kept);
-
-    // Back to the cycle, one blue colour, for the next round.
-    ASSERT_TRUE(clear_entry(session_, expected::count_prompt()));
-    ASSERT_TRUE(answer(session_, "1", expected::count_prompt("1")));
-    ASSERT_TRUE(answer(session_, "1", expected::first_value_prompt("1", "1")));
-    ASSERT_TRUE(session_.wait_until_window_matches(expected::frame(blue, 1.0f)));
-  }
-  EXPECT_LE(fewest, kQueue) << "in every round the queue kept more keys than it holds";
+  check_a_frozen_program_keeps_a_full_queue(session_);
   EXPECT_TRUE(close_and_expect_exit_0(session_));
 }
 

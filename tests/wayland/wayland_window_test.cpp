@@ -13,6 +13,7 @@
 
 #include "expected_screen.hpp"
 #include "steps.hpp"
+#include "typed_ahead.hpp"
 #include "wayland_session.hpp"
 
 namespace e2e {
@@ -123,84 +124,10 @@ INSTANTIATE_TEST_SUITE_P(InState, WaylandState, testing::ValuesIn(kStates), stat
 
 // ---- Keys typed ahead -----------------------------------------------------------------
 
-// How many ones the count prompt shows, 1 to `most`, and nothing else; nullopt for any
-// other picture. `marker` is typed after them.
-std::optional<int> ones_shown(const RgbImage& window, int most, std::string_view marker) {
-  for (int n = 1; n <= most; ++n) {
-    if (window_difference(expected::count_prompt(std::string(n, '1') + std::string(marker)), window)
-            .empty())
-      return n;
-  }
-  return std::nullopt;
-}
-
-// How many of the ones typed after "w" reached the manual entry's count prompt. Once the
-// prompt shows ones, the marker "e" is typed: the ones it follows are all there were.
-std::optional<int> ones_kept_before_marker(WaylandSession& session, int most) {
-  const auto deadline = std::chrono::steady_clock::now() + 5s;
-  for (bool shown = false; !shown && std::chrono::steady_clock::now() < deadline;) {
-    const std::optional<RgbImage> window = session.capture();
-    shown = window && ones_shown(*window, most, "");
-  }
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    session.key("e");  // a repeated "e" is dropped by the entry
-    const auto marked = std::chrono::steady_clock::now() + 2s;
-    while (std::chrono::steady_clock::now() < marked) {
-      if (const std::optional<RgbImage> window = session.capture()) {
-        if (const std::optional<int> n = ones_shown(*window, most, "e")) return n;
-      }
-    }
-  }
-  return std::nullopt;
-}
-
-// Erases what is typed at a number prompt: BackSpaces faster than a hand, but not so
-// fast that a full key queue loses them (once, it may; every time is a fault).
-testing::AssertionResult clear_entry(WaylandSession& session, const expected::Picture& cleared) {
-  constexpr int kAttempts = 3, kBackSpaces = 64, kDelayMs = 2;
-  testing::AssertionResult shown = testing::AssertionFailure();
-  for (int attempt = 0; attempt < kAttempts && !shown; ++attempt) {
-    session.keys(std::vector<std::string>(kBackSpaces, "BackSpace"), kDelayMs);
-    shown = session.wait_until_window_matches(cleared, 2s);
-  }
-  return shown;
-}
-
-// "w" and 39 ones typed in one burst while the program is frozen in the cycle reach the
-// window in one batch when it resumes. The queue takes what it holds: "w" and 14 ones,
-// give or take the few the program takes while the batch is being queued; the rest are
-// lost. Fewer than 14 kept means a queue too small or keys lost while it had room; more
-// than 15 happens when the program takes keys while the window thread is still queueing
-// the batch, so only the fewest of a few rounds is held to 15.
+// Keys typed ahead while the program is frozen in the cycle (typed_ahead.hpp).
 TEST_F(WaylandWindow, AFrozenProgramKeepsAQueueFullOfTheKeysTypedMeanwhile) {
-  constexpr int kOnes = 39, kQueue = 15, kRounds = 3;
   ASSERT_TRUE(enter_count(session_, "7", 7.0f));
-  const std::array<screen::PaletteIndex, 1> blue = {1};
-  std::vector<std::string> burst = {"w"};
-  burst.insert(burst.end(), kOnes, "1");
-
-  int fewest = kOnes;
-  for (int round = 1; round <= kRounds; ++round) {
-    SCOPED_TRACE("round " + std::to_string(round));
-    ASSERT_TRUE(session_.program().suspend());
-    session_.keys(burst);
-    session_.program().resume();
-    const std::optional<int> kept = ones_kept_before_marker(session_, kOnes);
-    ASSERT_TRUE(kept) << "the entry never showed only ones and the marker";
-    testing::Test::RecordProperty("ones_kept_round_" + std::to_string(round), *kept);
-    EXPECT_GE(*kept, kQueue - 1);
-    fewest = std::min(fewest, *kept);
-
-    // Back to the cycle, one blue colour, for the next round.
-    ASSERT_TRUE(clear_entry(session_, expected::count_prompt()));
-    session_.type("1");
-    session_.key("Return");
-    ASSERT_TRUE(session_.wait_until_window_matches(expected::first_value_prompt("1")));
-    session_.type("1");
-    session_.key("Return");
-    ASSERT_TRUE(session_.wait_until_window_matches(expected::frame(blue, 1.0f)));
-  }
-  EXPECT_LE(fewest, kQueue) << "in every round the queue kept more keys than it holds";
+  check_a_frozen_program_keeps_a_full_queue(session_);
   session_.close_window();
   EXPECT_TRUE(session_.wait_for_exit_code(0));
 }
