@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/keys.hpp"
+#include "xkb_handles.hpp"
 
 namespace screen::wayland {
 
@@ -36,21 +37,11 @@ class XkbKeyboard {
   void focus_lost();
 
  private:
-  struct ContextDeleter {
-    void operator()(xkb_context* c) const { xkb_context_unref(c); }
-  };
-  struct KeymapDeleter {
-    void operator()(xkb_keymap* k) const { xkb_keymap_unref(k); }
-  };
-  struct StateDeleter {
-    void operator()(xkb_state* s) const { xkb_state_unref(s); }
-  };
-
   std::vector<Key> press(xkb_keycode_t key);
 
-  std::unique_ptr<xkb_context, ContextDeleter> context_;
-  std::unique_ptr<xkb_keymap, KeymapDeleter> keymap_;
-  std::unique_ptr<xkb_state, StateDeleter> state_;
+  xkb::Context context_;
+  xkb::Keymap keymap_;
+  xkb::State state_;
   KeyTranslator translator_;
   std::optional<std::uint32_t> repeating_;
   std::uint32_t repeating_presses_ = 0;

@@ -88,7 +88,7 @@ VirtualKeyboard::Stroke VirtualKeyboard::stroke_for_keysym(xkb_keysym_t sym,
                                                            std::vector<std::uint32_t> held) const {
   // The first key that gives `sym` as the keyboard stands (its locks: Num Lock decides
   // the keypad), by itself or with Shift.
-  const std::unique_ptr<xkb_state, StateDeleter> shifted(xkb_state_new(keymap_.get()));
+  const screen::xkb::State shifted(xkb_state_new(keymap_.get()));
   const xkb_mod_mask_t shift = 1u << xkb_keymap_mod_get_index(keymap_.get(), XKB_MOD_NAME_SHIFT);
   const auto mods = [&](xkb_state_component c) {
     return xkb_state_serialize_mods(state_.get(), c);

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "wayland/xkb_handles.hpp"
+
 struct zwp_virtual_keyboard_manager_v1;
 struct zwp_virtual_keyboard_v1;
 
@@ -51,24 +53,15 @@ class VirtualKeyboard {
   struct DisplayDeleter {
     void operator()(wl_display* d) const { wl_display_disconnect(d); }
   };
-  struct KeymapDeleter {
-    void operator()(xkb_keymap* k) const { xkb_keymap_unref(k); }
-  };
-  struct StateDeleter {
-    void operator()(xkb_state* s) const { xkb_state_unref(s); }
-  };
-  struct ContextDeleter {
-    void operator()(xkb_context* c) const { xkb_context_unref(c); }
-  };
 
   std::unique_ptr<wl_display, DisplayDeleter> display_;
   wl_seat* seat_ = nullptr;
   zwp_virtual_keyboard_manager_v1* manager_ = nullptr;
   zwp_virtual_keyboard_v1* keyboard_ = nullptr;
-  std::unique_ptr<xkb_context, ContextDeleter> context_;
-  std::unique_ptr<xkb_keymap, KeymapDeleter> keymap_;
+  screen::xkb::Context context_;
+  screen::xkb::Keymap keymap_;
   // What the keys held so far make of the modifiers, sent with every change.
-  std::unique_ptr<xkb_state, StateDeleter> state_;
+  screen::xkb::State state_;
 };
 
 }  // namespace e2e

@@ -16,6 +16,7 @@
 
 #include "key_cases.hpp"
 #include "key_printing.hpp"
+#include "wayland/xkb_handles.hpp"
 
 namespace screen::wayland {
 namespace {
@@ -120,16 +121,6 @@ std::uint32_t evdev_code(std::string_view code) {
   return found->second;
 }
 
-struct KeymapDeleter {
-  void operator()(xkb_keymap* k) const { xkb_keymap_unref(k); }
-};
-struct StateDeleter {
-  void operator()(xkb_state* s) const { xkb_state_unref(s); }
-};
-struct ContextDeleter {
-  void operator()(xkb_context* c) const { xkb_context_unref(c); }
-};
-
 // The compositor's side of one keyboard: the keymap of a layout, the state of its keys,
 // and the events a client is sent, delivered to the client's xkb keyboard.
 class Compositor {
@@ -167,9 +158,9 @@ class Compositor {
   XkbKeyboard& client() { return client_; }
 
  private:
-  std::unique_ptr<xkb_context, ContextDeleter> context_{xkb_context_new(XKB_CONTEXT_NO_FLAGS)};
-  std::unique_ptr<xkb_keymap, KeymapDeleter> keymap_;
-  std::unique_ptr<xkb_state, StateDeleter> state_;
+  xkb::Context context_{xkb_context_new(XKB_CONTEXT_NO_FLAGS)};
+  xkb::Keymap keymap_;
+  xkb::State state_;
   XkbKeyboard client_;
   bool keymap_sent_ = false;
 };
