@@ -26,6 +26,7 @@ std::vector<NamedScreen> screens() {
   return {
       {"count_prompt", expected::count_prompt()},
       {"count_prompt_12", expected::count_prompt("12")},
+      {"count_prompt_1.5", expected::count_prompt("1.5")},
       // Fifteen keys fit the queue: "w" and the first fourteen digits of a flood.
       {"count_prompt_flooded", expected::count_prompt("12345678901234")},
       // Typed while the page loads: the fifteen digits the queue holds.

@@ -199,6 +199,31 @@ describe(`the page in ${engine}, ${hostNames[host]}`, () => {
     assert.equal(painted.puts, 0, 'paints while the program redraws the same picture');
   });
 
+  test('types no digit for Ctrl with a digit, and a point for the keypad\'s decimal key on any layout', async (t) => {
+    const {page, errors} = await programAtCountPrompt(t);
+    await typeKeys(page, '1');
+    for (const digit of ['1', '9', '0']) {
+      await page.keyboard.down('Control');
+      await page.keyboard.press(digit);
+      await page.keyboard.up('Control');
+    }
+    // The keypad's decimal key as a US layout (a point) and a German one (a comma) name
+    // it with Num Lock on: the page's own events carry them, as no emulated keyboard here
+    // has those layouts.
+    for (const key of ['.', ',']) {
+      await page.evaluate((key) => {
+        for (const type of ['keydown', 'keyup']) {
+          window.dispatchEvent(new KeyboardEvent(type, {key, code: 'NumpadDecimal', bubbles: true, cancelable: true}));
+        }
+      }, key);
+      await typeKeys(page, '5');
+      await waitForScreen(page, 'count_prompt_1.5');
+      await page.keyboard.press('Backspace');
+      await page.keyboard.press('Backspace');
+    }
+    assert.deepEqual(errors, []);
+  });
+
   test('hands Ctrl and left Alt combinations over as keys of their own, not as the letter', async (t) => {
     const {page, errors} = await pageInCycle(t);
     const chord = async (modifier, key) => {
