@@ -81,7 +81,7 @@ class HostScreen {
 class RepaintGate {
  public:
   bool due(const Framebuffer& pixels) {
-    const std::uint32_t changes = pixels.changes();
+    const std::uint64_t changes = pixels.changes();
     if (!forced_ && changes == shown_changes_) return false;
     shown_changes_ = changes;
     forced_ = false;
@@ -90,7 +90,7 @@ class RepaintGate {
   void force() { forced_ = true; }
 
  private:
-  std::uint32_t shown_changes_ = 0;
+  std::uint64_t shown_changes_ = 0;
   bool forced_ = true;  // the first refresh paints whatever there is
 };
 

@@ -46,7 +46,7 @@ class Screen {
 
   // Grows whenever a pixel changes: the same reading twice means nothing was drawn
   // differently in between, so a frame drawn then with the same colours changed nothing.
-  std::uint64_t pixel_generation() const { return state_.pixels.generation(); }
+  std::uint64_t pixel_generation() const { return state_.pixels.changes(); }
 
  private:
   friend class HostScreen;  // makes the one Screen of a host and is the host's side of it

@@ -140,10 +140,10 @@ TEST(FrameDrawer, ASecondScreenGetsItsOwnFrame) {
   const ColourTable table = auto_table(7);
   frames.draw(first.screen(), table, 7);
   // The second screen has seen as many pixel changes as the first, but not the frame.
-  for (int colour = 1; second.pixels().generation() < first.pixels().generation(); ++colour) {
+  for (int colour = 1; second.pixels().changes() < first.pixels().changes(); ++colour) {
     second.screen().plot_pixel(0, 1, static_cast<float>(colour % 2 + 1));
   }
-  ASSERT_EQ(second.pixels().generation(), first.pixels().generation());
+  ASSERT_EQ(second.pixels().changes(), first.pixels().changes());
   frames.draw(second.screen(), table, 7);
   EXPECT_EQ(expected::difference(expected::frame(table, 7), second.pixels()), "");
 }

@@ -11,7 +11,6 @@ Framebuffer::Framebuffer() {
 
 void Framebuffer::store_word(std::size_t w, std::uint64_t word) {
   published_[w].store(word, std::memory_order_relaxed);
-  ++generation_;
   // Single writer: a plain increment, released so that a reader who sees the new
   // count also sees this word.
   changes_.store(changes_.load(std::memory_order_relaxed) + 1, std::memory_order_release);

@@ -40,8 +40,6 @@ class Framebuffer {
   // Copies rows [from, from + count) to [to, to + count), top row first.
   void move_rows(int from, int to, int count);
   void clear(PaletteIndex colour = 0) { fill(0, 0, kWidth - 1, kHeight - 1, colour); }
-  // Grows whenever a pixel changes: while it stays the same, so do all the pixels.
-  std::uint64_t generation() const { return generation_; }
 
   // --- Reader side: any thread. ---
   // Word w holds pixels 8w .. 8w+7 in row-major order, lowest address in the lowest byte.
@@ -49,9 +47,9 @@ class Framebuffer {
     return published_[static_cast<std::size_t>(w)].load(std::memory_order_relaxed);
   }
   PaletteIndex published_at(int x, int y) const;
-  // Grows with every published word: a refresh that saw the same count before has
-  // nothing new to show.
-  std::uint32_t changes() const { return changes_.load(std::memory_order_acquire); }
+  // Grows with every published word, and never wraps: a refresh that saw the same count
+  // before has nothing new to show, and a writer that saw it has changed no pixel since.
+  std::uint64_t changes() const { return changes_.load(std::memory_order_acquire); }
 
   static constexpr std::size_t index(int x, int y) {
     return static_cast<std::size_t>(y) * kWidth + static_cast<std::size_t>(x);
@@ -63,8 +61,7 @@ class Framebuffer {
 
   std::array<PaletteIndex, kPixelCount> pixels_{};
   std::array<std::atomic<std::uint64_t>, kWordCount> published_;
-  std::atomic<std::uint32_t> changes_{0};
-  std::uint64_t generation_ = 0;  // the writer's own count of published words
+  std::atomic<std::uint64_t> changes_{0};
 };
 
 }  // namespace screen

@@ -1,5 +1,6 @@
 #include "process_end.hpp"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 
@@ -20,6 +21,11 @@ void end_process_now(int exit_code) {
   TerminateProcess(GetCurrentProcess(), static_cast<UINT>(exit_code));
 #endif
   std::_Exit(exit_code);
+}
+
+void park_program_thread() {
+  const std::atomic<bool> never{false};
+  for (;;) never.wait(false);
 }
 
 }  // namespace screen

@@ -7,4 +7,8 @@ namespace screen {
 // and nothing is shut down behind the still running program thread.
 [[noreturn]] void end_process_now(int exit_code);
 
+// The program thread, once it has asked the window's thread to end the process, waits
+// here for the end without touching anything again.
+[[noreturn]] void park_program_thread();
+
 }  // namespace screen

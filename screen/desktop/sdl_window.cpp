@@ -47,11 +47,6 @@ std::string sdl_error(const char* fallback) {
   return (error != nullptr && *error != '\0') ? std::string(error) : std::string(fallback);
 }
 
-[[noreturn]] void park_forever() {
-  const std::atomic<bool> never{false};
-  for (;;) never.wait(false);
-}
-
 // The runtime's host, called on the program thread.
 class WindowHost final : public ScreenHost {
  public:
@@ -66,7 +61,7 @@ class WindowHost final : public ScreenHost {
 
   [[noreturn]] void end_process(int exit_code) override {
     while (!post(exit_event_, exit_code)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    park_forever();
+    park_program_thread();
   }
 
   // Main thread, on a "show now" event. Acquire: the pixels published before the

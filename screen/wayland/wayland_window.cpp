@@ -86,11 +86,6 @@ void release_keyboard(wl_keyboard* keyboard) {
   }
 }
 
-[[noreturn]] void park_forever() {
-  const std::atomic<bool> never{false};
-  for (;;) never.wait(false);
-}
-
 // The runtime's host, called on the program thread: it reaches the main thread only
 // through two atomics and the eventfd that wakes its poll.
 class WaylandHost final : public ScreenHost {
@@ -105,7 +100,7 @@ class WaylandHost final : public ScreenHost {
   [[noreturn]] void end_process(int exit_code) override {
     exit_code_.store(exit_code, std::memory_order_release);
     wake();
-    park_forever();
+    park_program_thread();
   }
 
   // Main thread, after the eventfd fired.
