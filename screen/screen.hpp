@@ -6,6 +6,7 @@
 // Screen by a host (host.hpp), which shows the pixels and fills the key queue.
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -26,7 +27,10 @@ class Screen {
   void print_text(std::string_view text, bool end_line);
   // Reads one number typed at the cursor into `target`, then ends the row.
   void input_number(float& target);
-  // The oldest queued key without waiting: "" when none, one character, or "\0" + code.
+  // The oldest queued key: "" when none, one character, or "\0" + code. Never waits
+  // while a key is queued or after a pass that drew something; after a pass that drew
+  // nothing, with the queue empty, it sleeps until a key comes, since until then every
+  // pass would draw the same picture again.
   std::string poll_key();
   // Shows "Press any key to continue" on row 30, waits for a key, exits with code 0.
   [[noreturn]] void end_program();
@@ -53,6 +57,7 @@ class Screen {
   explicit Screen(ScreenHost& host) : state_(host) {}
 
   Key wait_key();
+  std::optional<Key> key_after_still_pass();
 
   ScreenState state_;
 };

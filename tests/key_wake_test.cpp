@@ -4,11 +4,15 @@
 // leaves both threads asleep for good: the test then hangs, and CTest's timeout fails it.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
+#include <string>
 #include <thread>
 #include <type_traits>
+#include <vector>
 
 #include "core/key_queue.hpp"
+#include "host.hpp"
 
 namespace {
 
@@ -71,6 +75,48 @@ TYPED_TEST(KeyWake, BurstsThroughAFullRingArriveInOrder) {
   }
   producer.join();
   EXPECT_EQ(received, kKeys);
+}
+
+// A program thread that sleeps in poll_key after every still pass, against a window
+// thread typing in bursts and pauses: every key it could queue is taken once, in order,
+// whether it arrived while the program drew, polled or slept.
+class ThreadHost final : public screen::ScreenHost {
+ public:
+  struct Ended {};
+  [[noreturn]] void end_process(int) override { throw Ended{}; }
+};
+
+TEST(StillPicture, NoKeyIsLostOrReorderedAcrossTheSleeps) {
+  constexpr int kKeys = 20'000;
+  ThreadHost host;
+  screen::HostScreen screen(host);
+  std::vector<std::string> taken;
+  std::thread program([&] {
+    screen::Screen& s = screen.screen();
+    s.set_screen_mode(screen::kVgaMode);
+    for (;;) {
+      const std::string key = s.poll_key();
+      if (key.empty()) continue;
+      if (key == "!") return;
+      taken.push_back(key);
+      // Some keys change a pixel, so passes that draw and still ones alternate.
+      if (taken.size() % 3 == 0) {
+        s.plot_pixel(static_cast<float>(taken.size() % 640), 1,
+                     static_cast<float>(taken.size() % 15 + 1));
+      }
+    }
+  });
+  std::vector<std::string> queued;
+  for (int i = 0; i < kKeys; ++i) {
+    if (screen.push_key(key_for(i))) queued.push_back(key_for(i).text());
+    // Mostly bursts, now and then a pause long enough for the program to fall asleep.
+    if (i % 64 == 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
+    if (i % 7 == 0) std::this_thread::yield();
+  }
+  while (!screen.push_key(Key::character('!'))) std::this_thread::yield();
+  program.join();
+  EXPECT_EQ(taken, queued);
+  EXPECT_GT(queued.size(), 0U);
 }
 
 }  // namespace

@@ -93,11 +93,14 @@ TEST(MainCycle, TakesOneKeyPerFrameInTheOrderTyped) {
 TEST(MainCycle, QuitsOnLowerAndUpperQThroughTheEndPromptOverTheBar) {
   for (const char* quit : {"q", "Q"}) {
     Cycle cycle;
-    cycle.headless.on_poll = [&](HeadlessScreen& h, int polls) {
-      if (polls == 2) h.type(quit);
-    };
+    // The first wait is the still pattern's, the second the end prompt's.
     bool prompted = false;
+    int waits = 0;
     cycle.headless.on_wait = [&](HeadlessScreen& h) {
+      if (++waits == 1) {
+        h.type(quit);
+        return;
+      }
       prompted = true;
       EXPECT_EQ(row_text(h.pixels(), 30), "Press any key to continue");
       // Row 30 is cleared beside the text; the rest of the bar shows above it.
@@ -109,7 +112,7 @@ TEST(MainCycle, QuitsOnLowerAndUpperQThroughTheEndPromptOverTheBar) {
     EXPECT_TRUE(prompted) << quit;
     ASSERT_TRUE(result.exit_code.has_value()) << quit;
     EXPECT_EQ(*result.exit_code, 0);
-    EXPECT_EQ(result.polls, 3);
+    EXPECT_EQ(result.polls, 2);  // the frame, then the still one that waited for the key
   }
 }
 
@@ -134,8 +137,66 @@ TEST(MainCycle, EveryOtherKeyCostsOneFrameAndChangesNothing) {
   };
   const auto result = cycle.run(20);
   EXPECT_FALSE(result.exit_code.has_value());
-  EXPECT_EQ(result.polls, 20);
+  // One frame per key, then a still frame with the queue empty; the next waits for a key.
+  EXPECT_TRUE(result.waiting_for_key);
+  EXPECT_EQ(result.polls, 1 + std::size(others) + 1);
   EXPECT_TRUE(cycle.headless.queued_keys() == 0);
+}
+
+// The cycle sleeps only when it is certain to draw the same picture again: the queue is
+// empty and the pass just drawn changed no pixel since the last empty poll.
+TEST(StillPicture, TheCycleSleepsAfterAStillPassAndAKeyWakesItInTheSamePoll) {
+  Cycle cycle;
+  std::vector<int> waits_at_poll;
+  cycle.headless.on_wait = [&](HeadlessScreen& h) {
+    waits_at_poll.push_back(static_cast<int>(h.queued_keys()));
+    if (waits_at_poll.size() <= 2) {
+      EXPECT_EQ(expected::difference(expected::auto_frame(7), h.pixels()), "");
+      h.type(waits_at_poll.size() == 1 ? "x" : "q");
+    } else {
+      EXPECT_EQ(row_text(h.pixels(), 30), "Press any key to continue");
+      h.type(" ");
+    }
+  };
+  const auto result = cycle.run();
+  ASSERT_TRUE(result.exit_code.has_value());
+  // Poll 1 follows the first frame (it drew), poll 2 a still frame: it sleeps and takes
+  // "x" when woken. "x" changed nothing, so poll 3 finds the queue empty and records the
+  // still picture, and poll 4 sleeps again until "q".
+  EXPECT_EQ(result.polls, 4);
+  // Two still frames and the end prompt, each waiting on an empty queue.
+  EXPECT_EQ(waits_at_poll, (std::vector<int>{0, 0, 0}));
+}
+
+TEST(StillPicture, APassThatDrewOrAQueuedKeyNeverWaits) {
+  // Every pass draws a different pixel, or has a key queued: the cycle never sleeps, so
+  // a changing picture is drawn pass after pass without a limit.
+  HeadlessScreen headless;
+  int waits = 0;
+  headless.on_wait = [&](HeadlessScreen&) { ++waits; };
+  const auto drawing = headless.run(
+      [](screen::Screen& s) {
+        s.set_screen_mode(screen::kVgaMode);
+        for (int pass = 0;; ++pass) {
+          s.plot_pixel(static_cast<float>(pass % 640), 1, static_cast<float>(pass % 2 + 1));
+          s.poll_key();
+        }
+      },
+      500);
+  EXPECT_EQ(drawing.polls, 500);
+  EXPECT_FALSE(drawing.waiting_for_key);
+
+  HeadlessScreen keyed;
+  keyed.on_wait = headless.on_wait;
+  keyed.on_poll = [](HeadlessScreen& h, int) { h.type("k"); };
+  const auto typed = keyed.run(
+      [](screen::Screen& s) {
+        for (;;) s.poll_key();
+      },
+      500);
+  EXPECT_EQ(typed.polls, 500);
+  EXPECT_FALSE(typed.waiting_for_key);
+  EXPECT_EQ(waits, 0);
 }
 
 }  // namespace

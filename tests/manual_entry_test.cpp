@@ -174,7 +174,9 @@ TEST(ManualEntry, FractionalValuesStayUnroundedAndAreDrawnHalvesToEven) {
   HeadlessScreen headless;
   headless.type("7\rW2\r7.25\r7.5\r");
   const auto result = headless.run(colour_pattern::run_program, 3);
-  EXPECT_EQ(result.polls, 3);
+  // "W" at the first poll, the entered colours drawn, then their still picture waits.
+  EXPECT_EQ(result.polls, 2);
+  EXPECT_TRUE(result.waiting_for_key);
   EXPECT_EQ(headless.pixel(0, 1), 7);
   EXPECT_EQ(headless.pixel(1, 1), 8);
   EXPECT_EQ(headless.pixel(100, 450), 7);

@@ -53,13 +53,29 @@ void Screen::fill_box(float x1, float y1, float x2, float y2, float colour) {
 std::string Screen::poll_key() {
   // A key taken at the previous poll has had its frame drawn since: show it now.
   if (state_.took_key_last_poll) state_.host.show_now();
-  const std::optional<Key> key = state_.keys.pop();
+  std::optional<Key> key = state_.keys.pop();
+  if (!key) key = key_after_still_pass();
   state_.took_key_last_poll = key.has_value();
+  if (key) state_.changes_at_empty_poll.reset();
   state_.host.polled();
   return key ? key->text() : std::string();
 }
 
+std::optional<Key> Screen::key_after_still_pass() {
+  // A pass that changed no pixel since the last empty poll will draw the same picture
+  // again, and nothing but a key can change what the program draws: until one comes,
+  // every further pass would repeat this one. So the program thread sleeps on the key
+  // queue instead, and a pass that drew something, or a queued key, never waits.
+  const std::uint64_t changes = state_.pixels.changes();
+  const bool still = state_.changes_at_empty_poll == changes;
+  state_.changes_at_empty_poll = changes;
+  if (!still) return std::nullopt;
+  state_.host.await_key(state_.keys);
+  return state_.keys.pop();  // none after an early return: the next poll sleeps again
+}
+
 Key Screen::wait_key() {
+  state_.changes_at_empty_poll.reset();
   for (;;) {
     if (const std::optional<Key> key = state_.keys.pop()) return *key;
     state_.host.await_key(state_.keys);

@@ -1,6 +1,9 @@
 #pragma once
 // What one screen holds: its pixels, the text cursor over them and the key queue. The
 // program reaches it through Screen's operations, a host through HostScreen.
+#include <cstdint>
+#include <optional>
+
 #include "framebuffer.hpp"
 #include "key_queue.hpp"
 #include "text_console.hpp"
@@ -19,6 +22,10 @@ struct ScreenState {
   TextConsole console{pixels};
   KeyQueue keys;
   bool took_key_last_poll = false;
+  // The pixels' change count at the last poll that found the queue empty; none once a
+  // key was taken. The same count at the next empty poll means the pass between them
+  // drew nothing.
+  std::optional<std::uint64_t> changes_at_empty_poll;
 };
 
 }  // namespace screen
