@@ -1,9 +1,11 @@
 // The two ways to the toplevel role: xdg-shell with the compositor's decorations, or
-// libdecor's where the compositor offers none (weston, GNOME's mutter). libdecor is
-// asked only in the second case: it loads its drawing plugin (cairo, pango) at start,
-// and without a plugin it still gives a working, undecorated window.
+// libdecor's where the compositor offers none (weston, GNOME's mutter) or answers that
+// the client draws them. libdecor is asked only then: it loads its drawing plugin
+// (cairo, pango) at start, and without a plugin it still gives a working, undecorated
+// window.
 #include <libdecor.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 
@@ -45,7 +47,17 @@ class XdgToplevel final : public Toplevel {
     xdg_toplevel_set_min_size(toplevel_, kWindowWidth, kWindowHeight);
     xdg_toplevel_set_max_size(toplevel_, kWindowWidth, kWindowHeight);
     if (decorations != nullptr) {
+      // Asked for, not granted: the compositor's answer may come at any time, before
+      // the first configure or long after the window has shown (a rule that matches
+      // the window once it maps).
+      static constexpr zxdg_toplevel_decoration_v1_listener kDecorationListener = {
+          .configure = [](void* data, zxdg_toplevel_decoration_v1*, std::uint32_t mode) {
+            if (mode == ZXDG_TOPLEVEL_DECORATION_V1_MODE_CLIENT_SIDE) {
+              static_cast<XdgToplevel*>(data)->events_.client_decorations_asked();
+            }
+          }};
       decoration_ = zxdg_decoration_manager_v1_get_toplevel_decoration(decorations, toplevel_);
+      zxdg_toplevel_decoration_v1_add_listener(decoration_, &kDecorationListener, this);
       zxdg_toplevel_decoration_v1_set_mode(decoration_,
                                            ZXDG_TOPLEVEL_DECORATION_V1_MODE_SERVER_SIDE);
     }
@@ -136,12 +148,18 @@ class LibdecorToplevel final : public Toplevel {
 std::unique_ptr<Toplevel> make_toplevel(wl_display* display, wl_surface* surface,
                                         xdg_wm_base* shell, zxdg_decoration_manager_v1* decorations,
                                         ToplevelEvents& events) {
-  if (decorations == nullptr) {
-    auto decorated = std::make_unique<LibdecorToplevel>(display, surface, events);
-    if (decorated->started()) return decorated;
-  }
-  // With the compositor's decorations, or, where libdecor cannot start, none at all.
+  if (decorations == nullptr)
+    return make_client_decorated_toplevel(display, surface, shell, events);
   return std::make_unique<XdgToplevel>(surface, shell, decorations, events);
+}
+
+std::unique_ptr<Toplevel> make_client_decorated_toplevel(wl_display* display, wl_surface* surface,
+                                                         xdg_wm_base* shell,
+                                                         ToplevelEvents& events) {
+  auto decorated = std::make_unique<LibdecorToplevel>(display, surface, events);
+  if (decorated->started()) return decorated;
+  // Where libdecor cannot start, a window without decorations.
+  return std::make_unique<XdgToplevel>(surface, shell, nullptr, events);
 }
 
 }  // namespace screen::wayland

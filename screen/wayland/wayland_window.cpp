@@ -237,6 +237,7 @@ class Window final : public ToplevelEvents {
         screen_(screen),
         host_(host),
         wake_fd_(wake_fd),
+        globals_(globals),
         surface_(wl_compositor_create_surface(globals.compositor.get())),
         buffers_(globals.shm.get()),
         keyboard_(screen) {
@@ -273,6 +274,8 @@ class Window final : public ToplevelEvents {
   }
 
   void configured() override {
+    // The surface is about to be replaced: nothing of it is shown.
+    if (client_decorations_asked_) return;
     configured_ = true;
     gate_.force();
     // The acknowledgement must be followed by a commit even when no buffer is free.
@@ -280,6 +283,9 @@ class Window final : public ToplevelEvents {
   }
 
   void close_requested() override { end(0); }
+
+  // Taken after the dispatch that brought it: the toplevel that told it goes with it.
+  void client_decorations_asked() override { client_decorations_asked_ = true; }
 
  private:
   // Paints the published pixels into a free buffer and commits it when they changed
@@ -334,6 +340,7 @@ class Window final : public ToplevelEvents {
       wl_display_cancel_read(display_);
     }
     if (wl_display_dispatch_pending(display_) < 0) display_lost();
+    if (client_decorations_asked_) decorate_in_client();
     keyboard_.update_repeat();
 
     if ((fds[1].revents & POLLIN) != 0) {
@@ -343,6 +350,19 @@ class Window final : public ToplevelEvents {
       if (host_.take_show_request()) show_now_ = true;
     }
     if ((fds[2].revents & POLLIN) != 0) keyboard_.repeat_due();
+  }
+
+  // The compositor left the decorations to the window: a libdecor frame takes over, on
+  // a fresh surface (a surface that has had a buffer cannot take a new toplevel). The
+  // window unmaps and maps again; the compositor gives the new one the keyboard.
+  void decorate_in_client() {
+    client_decorations_asked_ = false;
+    toplevel_.reset();
+    surface_.reset(wl_compositor_create_surface(globals_.compositor.get()));
+    configured_ = false;
+    gate_.force();
+    toplevel_ =
+        make_client_decorated_toplevel(display_, surface_.get(), globals_.shell.get(), *this);
   }
 
   void seat_capabilities(wl_seat* seat, std::uint32_t capabilities) {
@@ -366,6 +386,7 @@ class Window final : public ToplevelEvents {
   HostScreen& screen_;
   WaylandHost& host_;
   const int wake_fd_;
+  Globals& globals_;
   Owned<wl_surface, wl_surface_destroy> surface_;
   ShmBuffers buffers_;
   Keyboard keyboard_;
@@ -375,6 +396,7 @@ class Window final : public ToplevelEvents {
   bool show_now_ = false;
   RefreshClock clock_{kRefreshPeriod};
   bool keyboard_attached_ = false;
+  bool client_decorations_asked_ = false;
 };
 
 bool has_value(const char* variable) {
