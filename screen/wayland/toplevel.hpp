@@ -29,6 +29,9 @@ class ToplevelEvents {
 class Toplevel {
  public:
   virtual ~Toplevel() = default;
+  // The content's size in the compositor's logical units, from the next commit on: 640 x
+  // 480 but where a fractional scale sizes the window through a viewport.
+  virtual void set_content_size(int width, int height) = 0;
 };
 
 // The fixed 640 x 480 window "Untitled" of app id "colour_pattern" on `surface`: asking

@@ -29,6 +29,7 @@ struct DecorationCase {
   const char* border;   // sway's border mode for the window
   int title_bar;        // the client's title bar's height; 0: the client draws none
   bool close_by_click;  // the client's close button; else the compositor's close request
+  int output_scale = 1;
 };
 
 void PrintTo(const DecorationCase& c, std::ostream* os) { *os << c.name; }
@@ -36,6 +37,7 @@ void PrintTo(const DecorationCase& c, std::ostream* os) { *os << c.name; }
 const DecorationCase kCases[] = {
     {"ServerSide", "", {}, "normal", 0, false},
     {"ClientSide", kClientSideRule, {}, "csd", kTitleBarHeight, true},
+    {"ClientSideAtScale2", kClientSideRule, {}, "csd", kTitleBarHeight, true, 2},
     {"ClientSideWithoutLibdecorsPlugin",
      kClientSideRule,
      {"LIBDECOR_PLUGIN_DIR=/nonexistent"},
@@ -66,7 +68,7 @@ testing::AssertionResult wait_until_area_matches(WaylandSession& session, const 
   std::string difference = "the window could not be read";
   for (;;) {
     if (const std::optional<RgbImage> shown = session.capture(area)) {
-      difference = window_difference(want, *shown);
+      difference = window_difference(want, *shown, session.output_scale());
       if (difference.empty()) return testing::AssertionSuccess();
     }
     if (std::chrono::steady_clock::now() >= deadline) break;
@@ -79,9 +81,11 @@ class Decorations : public testing::TestWithParam<DecorationCase> {};
 
 TEST_P(Decorations, FollowTheCompositorsAnswerAroundTheSameContent) {
   const DecorationCase& c = GetParam();
-  WaylandSession session(
-      "us", WaylandSession::Client::native,
-      {.sway_config = c.sway_config, .environment = c.environment, .pointer = c.close_by_click});
+  WaylandSession session("us", WaylandSession::Client::native,
+                         {.sway_config = c.sway_config,
+                          .environment = c.environment,
+                          .output_scale = c.output_scale,
+                          .pointer = c.close_by_click});
   const int title_bar = c.title_bar;
   const std::optional<nlohmann::json> view = wait_for_view(session, [&](const nlohmann::json& v) {
     return v.value("border", "") == c.border &&

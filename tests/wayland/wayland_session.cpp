@@ -36,11 +36,19 @@ std::optional<RgbImage> read_ppm(const std::filesystem::path& file) {
   return image;
 }
 
-// The output's pixels for the 1280 x 720 layout of sway's headless output at any scale.
+// The output's pixels for the 1280 x 720 layout of sway's headless output at `scale`.
+std::vector<std::string> output_command(int scale) {
+  return {
+      "output", "*",
+      "mode",   std::to_string(kLayoutWidth * scale) + "x" + std::to_string(kLayoutHeight * scale),
+      "scale",  std::to_string(scale)};
+}
+
 std::string output_config(int scale) {
   if (scale == 1) return {};
-  return "output * mode " + std::to_string(kLayoutWidth * scale) + "x" +
-         std::to_string(kLayoutHeight * scale) + " scale " + std::to_string(scale) + "\n";
+  std::string line;
+  for (const std::string& word : output_command(scale)) line += word + ' ';
+  return line + '\n';
 }
 
 }  // namespace
@@ -161,6 +169,13 @@ testing::AssertionResult WaylandSession::wait_until_window_matches(
          << "the window never showed the expected picture; last look: " << difference
          << (exited ? "\nthe program had exited with code " + std::to_string(*exited)
                     : std::string());
+}
+
+testing::AssertionResult WaylandSession::set_output_scale(int scale) {
+  if (!sway_->message(output_command(scale)))
+    return testing::AssertionFailure() << "sway did not take the output scale " << scale;
+  output_scale_ = scale;
+  return testing::AssertionSuccess();
 }
 
 void WaylandSession::click(int x, int y) {

@@ -76,6 +76,9 @@ class WaylandSession final : public WindowDriver {
   std::optional<RgbImage> capture() { return capture(rect_); }
   std::optional<RgbImage> capture(const ScreenRect& area);
   int output_scale() const { return output_scale_; }
+  // sway's output changes to `scale`, its layout keeping its size; from now on pictures
+  // are read at that scale.
+  testing::AssertionResult set_output_scale(int scale);
   testing::AssertionResult wait_until_window_matches(
       const expected::Picture& want, std::chrono::milliseconds hang_guard = kHangGuard) override;
 

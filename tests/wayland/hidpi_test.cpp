@@ -1,0 +1,100 @@
+// The native Wayland window on a HiDPI output of a headless sway: still 640 x 480 in the
+// compositor's layout, and each of its pixels a whole block of device pixels of its
+// palette colour, read back at the output's device resolution. At the scale the window
+// opens at, after the output's scale changes under a still picture, and through the
+// protocol it speaks (the buffer it attaches and how it says its scale).
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstddef>
+#include <regex>
+#include <string>
+#include <thread>
+
+#include "expected_screen.hpp"
+#include "steps.hpp"
+#include "wayland_session.hpp"
+
+namespace e2e {
+namespace {
+
+// sway with its output at scale 2; the program writes its protocol trace to stderr.
+struct SwayAtScale2 {
+  using Session = WaylandSession;
+  static WaylandSession start() {
+    SwaySetup setup;
+    setup.environment = {"WAYLAND_DEBUG=1"};
+    setup.output_scale = 2;
+    return WaylandSession("us", WaylandSession::Client::native, setup);
+  }
+  static constexpr std::chrono::milliseconds kWindowGuard = kHangGuard;
+};
+
+// The program's protocol trace (WAYLAND_DEBUG) shows, after its first `from` characters,
+// a buffer made of 640 x 480 pixels at `scale` and the surface told that scale: by its
+// buffer scale, or by a viewport of 640 x 480 in the layout.
+testing::AssertionResult wait_for_buffer_at_scale(WaylandSession& session, int scale,
+                                                  std::size_t from) {
+  const std::string size = std::to_string(640 * scale) + ", " + std::to_string(480 * scale) + ", " +
+                           std::to_string(640 * 4 * scale);
+  const std::regex buffer(R"(create_buffer\(new id wl_buffer@\d+, 0, )" + size + R"(, 1\))");
+  const std::regex said(R"(set_buffer_scale\()" + std::to_string(scale) +
+                        R"(\)|set_destination\(640, 480\))");
+  const auto deadline = std::chrono::steady_clock::now() + kHangGuard;
+  for (;;) {
+    const std::string trace = session.program().stderr_text();
+    std::smatch made;
+    if (from <= trace.size()) {
+      const auto start = trace.begin() + static_cast<std::ptrdiff_t>(from);
+      if (std::regex_search(start, trace.end(), made, buffer) &&
+          std::regex_search(made.suffix().first, trace.end(), said)) {
+        return testing::AssertionSuccess();
+      }
+    }
+    if (std::chrono::steady_clock::now() >= deadline) break;
+    std::this_thread::sleep_for(10ms);
+  }
+  return testing::AssertionFailure()
+         << "no buffer of " << size << " at scale " << scale << " in the protocol trace";
+}
+
+class HiDpiWindow : public SessionTest<SwayAtScale2> {};
+
+TEST_F(HiDpiWindow, OpensAt640x480InTheLayoutWithEachPixelA2x2Block) {
+  check_opens_unscaled_with_the_count_prompt(session_);
+  EXPECT_TRUE(wait_for_buffer_at_scale(session_, 2, 0));
+}
+
+// The pattern's one-pixel stripes are what smoothing would smear.
+class HiDpiPattern : public SessionTest<SwayAtScale2, PatternCase> {};
+
+TEST_P(HiDpiPattern, ShowsStripesAndBarInWholeBlocksThenEndsThroughTheEndPrompt) {
+  check_pattern_then_end_prompt(session_, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, HiDpiPattern,
+                         testing::Values(PatternCase{"Seven_q", "7", 7.0f, "q"},
+                                         PatternCase{"TwoAndAHalf_Q", "2.5", 2.5f, "Q"}),
+                         pattern_name);
+
+// The output's scale changes while the picture is still: the window draws it again at the
+// new scale on its own, the program drawing nothing new.
+TEST(HiDpiFollow, AStillPictureIsDrawnAgainAtEachNewScaleOfTheOutput) {
+  SwaySetup traced;
+  traced.environment = {"WAYLAND_DEBUG=1"};
+  WaylandSession session("us", WaylandSession::Client::native, traced);
+  ASSERT_TRUE(session.wait_for_window(kHangGuard));
+  ASSERT_TRUE(enter_count(session, "7", 7.0f));
+  for (const int scale : {2, 3, 1}) {
+    SCOPED_TRACE("output scale " + std::to_string(scale));
+    const std::size_t traced_so_far = session.program().stderr_text().size();
+    ASSERT_TRUE(session.set_output_scale(scale));
+    // sway enlarges a buffer without smoothing too: only the buffer tells who did it.
+    EXPECT_TRUE(wait_for_buffer_at_scale(session, scale, traced_so_far));
+    EXPECT_TRUE(session.wait_until_window_matches(expected::auto_frame(7.0f)));
+    EXPECT_TRUE(session.window_is(640, 480, "Untitled"));
+  }
+}
+
+}  // namespace
+}  // namespace e2e
