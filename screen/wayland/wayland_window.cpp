@@ -25,9 +25,9 @@
 #include <string_view>
 #include <utility>
 
+#include "core/palette_convert.hpp"
 #include "globals.hpp"
 #include "process_end.hpp"
-#include "scaled_pixels.hpp"
 #include "shm_buffers.hpp"
 #include "toplevel.hpp"
 #include "window_scale.hpp"
@@ -274,7 +274,8 @@ class Window final : public ToplevelEvents {
       gate_.force();
       return false;
     }
-    convert_scaled(screen_.pixels(), screen_.palette(), buffer->pixels(), scale_.factor);
+    convert_to_xrgb_scaled(screen_.pixels(), screen_.palette(), buffer->pixels(),
+                           static_cast<std::size_t>(buffer->width()), scale_.factor);
     wl_surface* surface = surface_->get();
     wl_surface_attach(surface, buffer->wayland_buffer(), 0, 0);
     surface_->size_for(scale_);

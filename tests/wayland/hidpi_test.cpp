@@ -31,15 +31,14 @@ struct SwayAtScale2 {
 };
 
 // The program's protocol trace (WAYLAND_DEBUG) shows, after its first `from` characters,
-// a buffer made of 640 x 480 pixels at `scale` and the surface told that scale: by its
-// buffer scale, or by a viewport of 640 x 480 in the layout.
-testing::AssertionResult wait_for_buffer_at_scale(WaylandSession& session, int scale,
-                                                  std::size_t from) {
-  const std::string size = std::to_string(640 * scale) + ", " + std::to_string(480 * scale) + ", " +
-                           std::to_string(640 * 4 * scale);
-  const std::regex buffer(R"(create_buffer\(new id wl_buffer@\d+, 0, )" + size + R"(, 1\))");
-  const std::regex said(R"(set_buffer_scale\()" + std::to_string(scale) +
-                        R"(\)|set_destination\(640, 480\))");
+// a buffer of `width` x `height` and then the surface told its size by `said` (a regex).
+testing::AssertionResult wait_for_buffer(WaylandSession& session, int width, int height,
+                                         const std::string& said, std::size_t from) {
+  const std::string size =
+      std::to_string(width) + ", " + std::to_string(height) + ", " + std::to_string(width * 4);
+  // libwayland names objects interface@id, from 1.22 on interface#id.
+  const std::regex buffer(R"(create_buffer\(new id wl_buffer[@#]\d+, 0, )" + size + R"(, 1\))");
+  const std::regex sized(said);
   const auto deadline = std::chrono::steady_clock::now() + kHangGuard;
   for (;;) {
     const std::string trace = session.program().stderr_text();
@@ -47,15 +46,32 @@ testing::AssertionResult wait_for_buffer_at_scale(WaylandSession& session, int s
     if (from <= trace.size()) {
       const auto start = trace.begin() + static_cast<std::ptrdiff_t>(from);
       if (std::regex_search(start, trace.end(), made, buffer) &&
-          std::regex_search(made.suffix().first, trace.end(), said)) {
+          std::regex_search(made.suffix().first, trace.end(), sized)) {
         return testing::AssertionSuccess();
       }
     }
     if (std::chrono::steady_clock::now() >= deadline) break;
     std::this_thread::sleep_for(10ms);
   }
-  return testing::AssertionFailure()
-         << "no buffer of " << size << " at scale " << scale << " in the protocol trace";
+  // The buffers and sizes the trace does show.
+  std::string shown;
+  const std::string trace = session.program().stderr_text();
+  const std::regex lines(R"([^\n]*(create_buffer|set_buffer_scale|set_destination)[^\n]*)");
+  for (auto line = std::sregex_iterator(trace.begin(), trace.end(), lines);
+       line != std::sregex_iterator(); ++line) {
+    shown += "\n  " + line->str();
+  }
+  return testing::AssertionFailure() << "no buffer of " << size << " followed by " << said
+                                     << " in the protocol trace; it shows:" << shown;
+}
+
+// A buffer of 640 x 480 pixels at `scale`, said to be at that scale by the buffer scale
+// or by a viewport of 640 x 480 in the layout.
+testing::AssertionResult wait_for_buffer_at_scale(WaylandSession& session, int scale,
+                                                  std::size_t from) {
+  return wait_for_buffer(
+      session, 640 * scale, 480 * scale,
+      R"(set_buffer_scale\()" + std::to_string(scale) + R"(\)|set_destination\(640, 480\))", from);
 }
 
 class HiDpiWindow : public SessionTest<SwayAtScale2> {};
@@ -94,6 +110,30 @@ TEST(HiDpiFollow, AStillPictureIsDrawnAgainAtEachNewScaleOfTheOutput) {
     EXPECT_TRUE(session.wait_until_window_matches(expected::auto_frame(7.0f)));
     EXPECT_TRUE(session.window_is(640, 480, "Untitled"));
   }
+}
+
+// At 150 %, where the compositor offers a fractional scale: blocks of 2 x 2 device pixels,
+// the buffer 1280 x 960 and the window 853 x 640 in the layout through a viewport, so
+// that the buffer meets the device pixels one to one (to the nearest logical unit).
+TEST(HiDpiFractional, At150PercentBlocksOf2ThroughAViewport) {
+  SwaySetup setup;
+  setup.sway_config = "output * mode 1920x1080 scale 1.5\n";
+  setup.environment = {"WAYLAND_DEBUG=1"};
+  WaylandSession session("us", WaylandSession::Client::native, setup);
+  ASSERT_TRUE(session.wait_for_window(kHangGuard));
+  if (session.program().stderr_text().find("\"wp_fractional_scale_manager_v1\"") ==
+      std::string::npos) {
+    GTEST_SKIP() << "this sway offers no fractional scale (wp_fractional_scale_v1)";
+  }
+  EXPECT_TRUE(wait_for_buffer(session, 1280, 960, R"(set_destination\(853, 640\))", 0));
+  // sway takes the window's size from the commit with the viewport: looked up anew
+  // until it has.
+  const auto deadline = std::chrono::steady_clock::now() + kHangGuard;
+  while (!session.window_is(853, 640, "Untitled") && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(10ms);
+    ASSERT_TRUE(session.wait_for_window(kHangGuard));
+  }
+  EXPECT_TRUE(session.window_is(853, 640, "Untitled"));
 }
 
 }  // namespace

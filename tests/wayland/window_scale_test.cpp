@@ -1,17 +1,11 @@
-// The window's scale from what the compositor says, and its pixels drawn at that scale:
-// each a whole block of device pixels of its palette colour.
+// The window's scale from what the compositor says: each of its pixels a whole block of
+// device pixels, the finest hint first.
 #include "window_scale.hpp"
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
-#include <memory>
 #include <optional>
-#include <vector>
-
-#include "core/framebuffer.hpp"
-#include "core/palette.hpp"
-#include "scaled_pixels.hpp"
+#include <ostream>
 
 namespace screen::wayland {
 
@@ -54,37 +48,6 @@ TEST(WindowScale, EachPixelABlockOfTheRoundedScaleWithTheFinestHintFirst) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(choose_scale(c.hints), c.want);
-  }
-}
-
-// Neighbouring pixels all differ, so a block one device pixel too wide or a row shifted
-// shows; the blocks of the last column and row reach the buffer's end.
-TEST(ScaledPixels, EachPixelIsAWholeBlockOfItsColour) {
-  auto pixels = std::make_unique<Framebuffer>();
-  for (int y = 0; y < kHeight; ++y) {
-    for (int x = 0; x < kWidth; ++x) {
-      pixels->set(x, y, static_cast<PaletteIndex>((x + 3 * y) & 15));
-    }
-  }
-  for (const int scale : {1, 2, 3}) {
-    SCOPED_TRACE(scale);
-    const int width = kWidth * scale, height = kHeight * scale;
-    constexpr std::uint32_t kGuard = 0xDEADBEEFu;
-    std::vector<std::uint32_t> out(static_cast<std::size_t>(width) * height + 1, kGuard);
-    convert_scaled(*pixels, kDefaultPalette, out.data(), scale);
-    int wrong = 0;
-    for (int y = 0; y < height; ++y) {
-      for (int x = 0; x < width; ++x) {
-        const std::uint32_t want = kDefaultPalette[pixels->published_at(x / scale, y / scale)];
-        const std::uint32_t got = out[static_cast<std::size_t>(y) * width + x];
-        if (got != want && ++wrong <= 5) {
-          ADD_FAILURE() << "device pixel (" << x << ", " << y << "): 0x" << std::hex << got
-                        << ", want 0x" << want;
-        }
-      }
-    }
-    EXPECT_EQ(wrong, 0);
-    EXPECT_EQ(out.back(), kGuard) << "written past the buffer";
   }
 }
 
