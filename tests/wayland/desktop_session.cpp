@@ -1,0 +1,244 @@
+#include "desktop_session.hpp"
+
+#include <unistd.h>
+
+#include <csignal>
+#include <fstream>
+#include <stdexcept>
+#include <system_error>
+#include <thread>
+
+#include "core/palette.hpp"
+#include "wayland_config.hpp"
+
+namespace e2e {
+namespace {
+
+constexpr char kSocket[] = "wayland-desktop";
+// The compositor's output window inside the 1280 x 1024 Xvfb.
+constexpr int kOutputWidth = 1024, kOutputHeight = 768;
+
+std::filesystem::path make_private_dir() {
+  std::string name = (std::filesystem::temp_directory_path() / "desktop-e2e-XXXXXX").string();
+  if (mkdtemp(name.data()) == nullptr) {
+    throw std::system_error(errno, std::generic_category(), "mkdtemp");
+  }
+  return name;
+}
+
+// Where in `output` the 640 x 480 picture `want` shows, if it does: the rows through the
+// prompt's letters find the candidates, the whole picture decides.
+std::optional<Rect> find_picture(const RgbImage& output, const expected::Picture& want) {
+  constexpr int kW = 640, kH = 480, kRow = 5;
+  std::vector<std::uint32_t> row(kW);
+  for (int x = 0; x < kW; ++x) row[x] = screen::kDefaultPalette[want.at(x, kRow)];
+  for (int y = 0; y + kH <= output.height; ++y) {
+    for (int x = 0; x + kW <= output.width; ++x) {
+      const auto start = output.pixels.begin() + (y + kRow) * output.width + x;
+      if (!std::equal(row.begin(), row.end(), start)) continue;
+      RgbImage window{kW, kH, std::vector<std::uint32_t>(kW * kH)};
+      for (int r = 0; r < kH; ++r) {
+        const auto from = output.pixels.begin() + (y + r) * output.width + x;
+        std::copy(from, from + kW, window.pixels.begin() + r * kW);
+      }
+      if (window_difference(want, window).empty()) return Rect{x, y, kW, kH};
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> desktop_missing(Desktop desktop) {
+  if (*kDbusDaemonPath == '\0') return "no dbus-daemon (Debian package dbus-daemon)";
+  if (desktop == Desktop::gnome && *kMutterPath == '\0') {
+    return "no GNOME compositor: mutter (Debian package mutter) is not installed";
+  }
+  if (desktop == Desktop::kde && *kKwinPath == '\0') {
+    return "no KDE compositor: kwin_wayland (Debian package kwin-wayland) is not installed";
+  }
+  return std::nullopt;
+}
+
+DesktopSession::DesktopSession(Desktop desktop)
+    : desktop_(desktop), xvfb_(ScreenSize{1280, 1024}), dir_(make_private_dir()) {
+  // A session bus of the compositor's own, a process of its own, so that the compositor
+  // is the harness's child and can be killed alone.
+  const std::filesystem::path bus = dir_ / "bus";
+  SpawnOptions bus_options;
+  bus_options.argv = {kDbusDaemonPath, "--session", "--nofork", "--nopidfile",
+                      "--address=unix:path=" + bus.string()};
+  bus_options.capture_stderr = true;
+  bus_ = std::make_unique<ChildProcess>(bus_options);
+  const auto deadline = std::chrono::steady_clock::now() + 20s;
+  while (!std::filesystem::exists(bus)) {
+    if (!bus_->running() || std::chrono::steady_clock::now() >= deadline) {
+      throw std::runtime_error("no session bus:\n" + bus_->captured_output());
+    }
+    std::this_thread::sleep_for(5ms);
+  }
+
+  SpawnOptions options;
+  options.display = xvfb_.display();
+  options.environment = {"XDG_RUNTIME_DIR=" + dir_.string(), "HOME=" + dir_.string(),
+                         "DBUS_SESSION_BUS_ADDRESS=unix:path=" + bus.string()};
+  options.capture_stderr = true;
+  options.capture_stdout = true;
+  const std::string width = std::to_string(kOutputWidth), height = std::to_string(kOutputHeight);
+  if (desktop == Desktop::gnome) {
+    options.argv = {std::string(kMutterPath), "--nested", "--wayland", "--no-x11",
+                    std::string("--wayland-display=") + kSocket};
+    options.environment.push_back("MUTTER_DEBUG_DUMMY_MODE_SPECS=" + width + "x" + height);
+  } else {
+    // kwin's binary carries a file capability that a container's bounding set may lack,
+    // and then cannot start; a copy (still named kwin_wayland) carries none.
+    const std::filesystem::path bin = dir_ / "bin";
+    std::filesystem::create_directory(bin);
+    std::filesystem::copy_file(kKwinPath, bin / "kwin_wayland");
+    options.argv = {(bin / "kwin_wayland").string(),
+                    "--x11-display",
+                    xvfb_.display(),
+                    "--socket",
+                    kSocket,
+                    "--width",
+                    width,
+                    "--height",
+                    height,
+                    "--no-lockscreen",
+                    "--no-kactivities"};
+    options.environment.emplace_back("KWIN_WAYLAND_NO_PERMISSION_CHECKS=1");
+  }
+  compositor_ = std::make_unique<ChildProcess>(options);
+
+  // Its socket, then its output window (the one window on the display).
+  const auto give_up = [&](const std::string& what) {
+    const std::string output = compositor_->captured_output();
+    compositor_.reset();
+    bus_.reset();
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+    throw std::runtime_error(what + ":\n" + output);
+  };
+  while (!std::filesystem::exists(dir_ / kSocket)) {
+    if (!compositor_->running() || std::chrono::steady_clock::now() >= deadline) {
+      give_up("the compositor did not start");
+    }
+    std::this_thread::sleep_for(10ms);
+  }
+  while (output_ == 0) {
+    ::Window root = 0, parent = 0;
+    ::Window* children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(x_.get(), DefaultRootWindow(x_.get()), &root, &parent, &children, &count)) {
+      for (unsigned int i = 0; i < count && output_ == 0; ++i) {
+        if (x_.attributes(children[i])) output_ = children[i];
+      }
+      XFree(children);
+    }
+    if (output_ != 0) break;
+    if (!compositor_->running() || std::chrono::steady_clock::now() >= deadline) {
+      give_up("the compositor showed no output window");
+    }
+    std::this_thread::sleep_for(10ms);
+  }
+  // The keyboard to the output before the program's window exists; the pointer off it,
+  // where the compositor would draw its cursor over the window.
+  xdotool({"windowfocus", "--sync", std::to_string(output_)});
+  xdotool({"mousemove", std::to_string(kOutputWidth + 100), std::to_string(kOutputHeight + 100)});
+
+  ProgramCommand command = native_program();
+  command.environment = {"XDG_RUNTIME_DIR=" + dir_.string(),
+                         std::string("WAYLAND_DISPLAY=") + kSocket};
+  program_ = std::make_unique<Program>(std::nullopt, command);  // no X display: Wayland only
+}
+
+DesktopSession::~DesktopSession() {
+  if (program_->reported_sanitizer_error()) {
+    ADD_FAILURE() << "the program reported a sanitizer error:\n" << program_->stderr_text();
+  }
+  // The program goes before its compositor, so it never sees it go.
+  program_.reset();
+  if (compositor_) compositor_->stop(SIGTERM, 2s);
+  compositor_.reset();
+  bus_.reset();
+  std::error_code ignored;
+  std::filesystem::remove_all(dir_, ignored);
+}
+
+testing::AssertionResult DesktopSession::wait_for_window(std::chrono::milliseconds hang_guard) {
+  const auto deadline = std::chrono::steady_clock::now() + hang_guard;
+  for (;;) {
+    if (const std::optional<RgbImage> shown = x_.capture(output_)) {
+      if ((content_ = find_picture(*shown, expected::count_prompt()))) {
+        return testing::AssertionSuccess();
+      }
+    }
+    if (std::chrono::steady_clock::now() >= deadline) break;
+    std::this_thread::sleep_for(20ms);
+  }
+  const std::optional<int> exited = program_->wait_for_exit(0ms);
+  return testing::AssertionFailure()
+         << "the count prompt never showed on the compositor's output; the program "
+         << (exited ? "exited with code " + std::to_string(*exited)
+                    : std::string("is still running"))
+         << "; its stderr:\n"
+         << program_->stderr_text();
+}
+
+testing::AssertionResult DesktopSession::window_is(int width, int height, std::string_view) {
+  if (!content_ || content_->width != width || content_->height != height) {
+    return testing::AssertionFailure() << "no content of " << width << " x " << height;
+  }
+  return testing::AssertionSuccess();
+}
+
+void DesktopSession::type(std::string_view text, int delay_ms) {
+  xdotool({"type", "--delay", std::to_string(delay_ms), std::string(text)});
+}
+
+void DesktopSession::key(std::string_view keysym) { xdotool({"key", std::string(keysym)}); }
+
+testing::AssertionResult DesktopSession::wait_until_window_matches(
+    const expected::Picture& want, std::chrono::milliseconds hang_guard) {
+  if (!content_) return testing::AssertionFailure() << "the window was never found";
+  const auto deadline = std::chrono::steady_clock::now() + hang_guard;
+  std::string difference = "the window could not be read";
+  for (;;) {
+    if (const std::optional<RgbImage> shown = x_.capture(output_, *content_)) {
+      difference = window_difference(want, *shown);
+      if (difference.empty()) return testing::AssertionSuccess();
+    }
+    if (std::chrono::steady_clock::now() >= deadline) break;
+    std::this_thread::sleep_for(20ms);
+  }
+  const std::optional<int> exited = program_->wait_for_exit(0ms);
+  return testing::AssertionFailure()
+         << "the window never showed the expected picture; last look: " << difference
+         << (exited ? "\nthe program had exited with code " + std::to_string(*exited)
+                    : std::string());
+}
+
+void DesktopSession::close_window() {
+  if (!content_) return;
+  // The last button on the right of the title bar above the content.
+  const int right = desktop_ == Desktop::gnome ? 17 : 14;
+  const int up = desktop_ == Desktop::gnome ? 12 : 14;
+  xdotool({"mousemove", "--window", std::to_string(output_),
+           std::to_string(content_->x + content_->width - right), std::to_string(content_->y - up),
+           "click", "1"});
+}
+
+testing::AssertionResult DesktopSession::wait_for_exit_code(int expected,
+                                                            std::chrono::milliseconds hang_guard) {
+  return program_->wait_for_exit_code(expected, hang_guard);
+}
+
+void DesktopSession::xdotool(std::vector<std::string> arguments) {
+  SpawnOptions options;
+  options.argv = {kXdotoolPath};
+  options.argv.insert(options.argv.end(), arguments.begin(), arguments.end());
+  options.display = xvfb_.display();
+  if (run_tool(options, 10s) != 0) throw std::runtime_error("xdotool " + arguments.front());
+}
+
+}  // namespace e2e
