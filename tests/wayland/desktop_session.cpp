@@ -125,7 +125,11 @@ DesktopSession::DesktopSession(Desktop desktop)
     }
     std::this_thread::sleep_for(10ms);
   }
-  while (output_ == 0) {
+  // Its output window, the one viewable window on the display, given the keyboard
+  // before the program's window exists. The compositor may replace the window it shows
+  // first: it is looked for again until the focus holds.
+  for (;;) {
+    output_ = 0;
     ::Window root = 0, parent = 0;
     ::Window* children = nullptr;
     unsigned int count = 0;
@@ -135,15 +139,13 @@ DesktopSession::DesktopSession(Desktop desktop)
       }
       XFree(children);
     }
-    if (output_ != 0) break;
+    if (output_ != 0 && run_xdotool({"windowfocus", "--sync", std::to_string(output_)})) break;
     if (!compositor_->running() || std::chrono::steady_clock::now() >= deadline) {
-      give_up("the compositor showed no output window");
+      give_up("the compositor showed no output window that takes the keyboard");
     }
     std::this_thread::sleep_for(10ms);
   }
-  // The keyboard to the output before the program's window exists; the pointer off it,
-  // where the compositor would draw its cursor over the window.
-  xdotool({"windowfocus", "--sync", std::to_string(output_)});
+  // The pointer off the output, where the compositor would draw its cursor over the window.
   xdotool({"mousemove", std::to_string(kOutputWidth + 100), std::to_string(kOutputHeight + 100)});
 
   ProgramCommand command = native_program();
@@ -233,12 +235,16 @@ testing::AssertionResult DesktopSession::wait_for_exit_code(int expected,
   return program_->wait_for_exit_code(expected, hang_guard);
 }
 
-void DesktopSession::xdotool(std::vector<std::string> arguments) {
+bool DesktopSession::run_xdotool(const std::vector<std::string>& arguments) {
   SpawnOptions options;
   options.argv = {kXdotoolPath};
   options.argv.insert(options.argv.end(), arguments.begin(), arguments.end());
   options.display = xvfb_.display();
-  if (run_tool(options, 10s) != 0) throw std::runtime_error("xdotool " + arguments.front());
+  return run_tool(options, 10s) == 0;
+}
+
+void DesktopSession::xdotool(const std::vector<std::string>& arguments) {
+  if (!run_xdotool(arguments)) throw std::runtime_error("xdotool " + arguments.front());
 }
 
 }  // namespace e2e

@@ -61,7 +61,9 @@ class DesktopSession final : public WindowDriver {
   void kill_compositor() { compositor_.reset(); }
 
  private:
-  void xdotool(std::vector<std::string> arguments);
+  // False where xdotool failed; xdotool() throws then.
+  bool run_xdotool(const std::vector<std::string>& arguments);
+  void xdotool(const std::vector<std::string>& arguments);
 
   Desktop desktop_;
   Xvfb xvfb_;
