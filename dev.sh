@@ -37,7 +37,7 @@ test_packages=(
   nlohmann-json3-dev
   xvfb xdotool
   sway grim weston libdecor-0-plugin-1-cairo
-  mutter dbus-daemon
+  mutter dbus-daemon kwin-wayland breeze
 )
 fuzz_packages=("${run_packages[@]}" clang libclang-rt-14-dev)
 package_packages=(

@@ -57,6 +57,9 @@ std::optional<std::string> desktop_missing(Desktop desktop) {
   if (desktop == Desktop::kde && *kKwinPath == '\0') {
     return "no KDE compositor: kwin_wayland (Debian package kwin-wayland) is not installed";
   }
+  if (desktop == Desktop::kde && !std::filesystem::exists(kBreezeDecorationPath)) {
+    return "no title bar for kwin: its Breeze decoration (Debian package breeze) is not installed";
+  }
   return std::nullopt;
 }
 
@@ -222,9 +225,10 @@ testing::AssertionResult DesktopSession::wait_until_window_matches(
 
 void DesktopSession::close_window() {
   if (!content_) return;
-  // The last button on the right of the title bar above the content.
-  const int right = desktop_ == Desktop::gnome ? 17 : 14;
-  const int up = desktop_ == Desktop::gnome ? 12 : 14;
+  // The middle of the last button on the right of the title bar above the content:
+  // libdecor's bar is 24 pixels high, Breeze's about 34.
+  const int right = desktop_ == Desktop::gnome ? 17 : 18;
+  const int up = desktop_ == Desktop::gnome ? 12 : 19;
   xdotool({"mousemove", "--window", std::to_string(output_),
            std::to_string(content_->x + content_->width - right), std::to_string(content_->y - up),
            "click", "1"});
