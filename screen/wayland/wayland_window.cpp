@@ -253,6 +253,8 @@ class Window final : public ToplevelEvents {
     // The surface is about to be replaced: nothing of it is shown.
     if (client_decorations_asked_) return;
     configured_ = true;
+    // A scale said in the same batch as the configure counts for the picture it shows.
+    follow_scale();
     gate_.force();
     // The acknowledgement must be followed by a commit even when no buffer is free.
     if (!paint()) wl_surface_commit(surface_->get());
@@ -268,7 +270,8 @@ class Window final : public ToplevelEvents {
   // since the last paint. False when nothing was committed.
   bool paint() {
     if (!configured_ || !gate_.due(screen_.pixels())) return false;
-    ShmBuffer* buffer = buffers_.free_buffer(scale_.buffer_width(), scale_.buffer_height());
+    // A new buffer's memory is zero: the black of any rows and columns past the pixels.
+    ShmBuffer* buffer = buffers_.free_buffer(scale_.buffer_width, scale_.buffer_height);
     if (buffer == nullptr) {
       // Every buffer is on screen or on its way: paint once one comes back.
       gate_.force();

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <csignal>
 #include <fstream>
 #include <stdexcept>
@@ -26,22 +27,23 @@ std::filesystem::path make_private_dir() {
   return name;
 }
 
-// Where in `output` the 640 x 480 picture `want` shows, if it does: the rows through the
-// prompt's letters find the candidates, the whole picture decides.
-std::optional<Rect> find_picture(const RgbImage& output, const expected::Picture& want) {
-  constexpr int kW = 640, kH = 480, kRow = 5;
-  std::vector<std::uint32_t> row(kW);
-  for (int x = 0; x < kW; ++x) row[x] = screen::kDefaultPalette[want.at(x, kRow)];
-  for (int y = 0; y + kH <= output.height; ++y) {
-    for (int x = 0; x + kW <= output.width; ++x) {
-      const auto start = output.pixels.begin() + (y + kRow) * output.width + x;
+// Where in `output` the 640 x 480 picture `want` shows at `scale` device pixels per pixel,
+// if it does: a row through the prompt's letters finds the candidates, the whole picture
+// decides.
+std::optional<Rect> find_picture(const RgbImage& output, const expected::Picture& want, int scale) {
+  const int w = 640 * scale, h = 480 * scale, row_y = 5 * scale;
+  std::vector<std::uint32_t> row(static_cast<std::size_t>(w));
+  for (int x = 0; x < w; ++x) row[x] = screen::kDefaultPalette[want.at(x / scale, 5)];
+  for (int y = 0; y + h <= output.height; ++y) {
+    for (int x = 0; x + w <= output.width; ++x) {
+      const auto start = output.pixels.begin() + (y + row_y) * output.width + x;
       if (!std::equal(row.begin(), row.end(), start)) continue;
-      RgbImage window{kW, kH, std::vector<std::uint32_t>(kW * kH)};
-      for (int r = 0; r < kH; ++r) {
+      RgbImage window{w, h, std::vector<std::uint32_t>(static_cast<std::size_t>(w) * h)};
+      for (int r = 0; r < h; ++r) {
         const auto from = output.pixels.begin() + (y + r) * output.width + x;
-        std::copy(from, from + kW, window.pixels.begin() + r * kW);
+        std::copy(from, from + w, window.pixels.begin() + r * w);
       }
-      if (window_difference(want, window).empty()) return Rect{x, y, kW, kH};
+      if (window_difference(want, window, scale).empty()) return Rect{x, y, w, h};
     }
   }
   return std::nullopt;
@@ -63,8 +65,15 @@ std::optional<std::string> desktop_missing(Desktop desktop) {
   return std::nullopt;
 }
 
-DesktopSession::DesktopSession(Desktop desktop)
-    : desktop_(desktop), xvfb_(ScreenSize{1280, 1024}), dir_(make_private_dir()) {
+DesktopSession::DesktopSession(Desktop desktop, const DesktopSetup& setup)
+    : desktop_(desktop),
+      xvfb_(ScreenSize{static_cast<int>(1280 * setup.scale), static_cast<int>(1024 * setup.scale)}),
+      dir_(make_private_dir()),
+      scale_(setup.scale),
+      pixel_scale_(static_cast<int>(std::lround(setup.scale))) {
+  if (desktop == Desktop::gnome && setup.scale != 1.0) {
+    throw std::logic_error("the nested mutter here has no scale of its own");
+  }
   // A session bus of the compositor's own, a process of its own, so that the compositor
   // is the harness's child and can be killed alone.
   const std::filesystem::path bus = dir_ / "bus";
@@ -107,6 +116,8 @@ DesktopSession::DesktopSession(Desktop desktop)
                     width,
                     "--height",
                     height,
+                    "--scale",
+                    std::to_string(setup.scale),
                     "--no-lockscreen",
                     "--no-kactivities"};
     options.environment.emplace_back("KWIN_WAYLAND_NO_PERMISSION_CHECKS=1");
@@ -149,11 +160,14 @@ DesktopSession::DesktopSession(Desktop desktop)
     std::this_thread::sleep_for(10ms);
   }
   // The pointer off the output, where the compositor would draw its cursor over the window.
-  xdotool({"mousemove", std::to_string(kOutputWidth + 100), std::to_string(kOutputHeight + 100)});
+  xdotool({"mousemove", std::to_string(static_cast<int>(kOutputWidth * scale_) + 100),
+           std::to_string(static_cast<int>(kOutputHeight * scale_) + 100)});
 
   ProgramCommand command = native_program();
   command.environment = {"XDG_RUNTIME_DIR=" + dir_.string(),
                          std::string("WAYLAND_DISPLAY=") + kSocket};
+  command.environment.insert(command.environment.end(), setup.environment.begin(),
+                             setup.environment.end());
   program_ = std::make_unique<Program>(std::nullopt, command);  // no X display: Wayland only
 }
 
@@ -174,7 +188,7 @@ testing::AssertionResult DesktopSession::wait_for_window(std::chrono::millisecon
   const auto deadline = std::chrono::steady_clock::now() + hang_guard;
   for (;;) {
     if (const std::optional<RgbImage> shown = x_.capture(output_)) {
-      if ((content_ = find_picture(*shown, expected::count_prompt()))) {
+      if ((content_ = find_picture(*shown, expected::count_prompt(), pixel_scale_))) {
         return testing::AssertionSuccess();
       }
     }
@@ -191,7 +205,8 @@ testing::AssertionResult DesktopSession::wait_for_window(std::chrono::millisecon
 }
 
 testing::AssertionResult DesktopSession::window_is(int width, int height, std::string_view) {
-  if (!content_ || content_->width != width || content_->height != height) {
+  if (!content_ || content_->width != width * pixel_scale_ ||
+      content_->height != height * pixel_scale_) {
     return testing::AssertionFailure() << "no content of " << width << " x " << height;
   }
   return testing::AssertionSuccess();
@@ -210,7 +225,7 @@ testing::AssertionResult DesktopSession::wait_until_window_matches(
   std::string difference = "the window could not be read";
   for (;;) {
     if (const std::optional<RgbImage> shown = x_.capture(output_, *content_)) {
-      difference = window_difference(want, *shown);
+      difference = window_difference(want, *shown, pixel_scale_);
       if (difference.empty()) return testing::AssertionSuccess();
     }
     if (std::chrono::steady_clock::now() >= deadline) break;
@@ -226,9 +241,9 @@ testing::AssertionResult DesktopSession::wait_until_window_matches(
 void DesktopSession::close_window() {
   if (!content_) return;
   // The middle of the last button on the right of the title bar above the content:
-  // libdecor's bar is 24 pixels high, Breeze's about 34.
-  const int right = desktop_ == Desktop::gnome ? 17 : 18;
-  const int up = desktop_ == Desktop::gnome ? 12 : 19;
+  // libdecor's bar is 24 logical pixels high, Breeze's about 34.
+  const int right = static_cast<int>((desktop_ == Desktop::gnome ? 17 : 18) * scale_);
+  const int up = static_cast<int>((desktop_ == Desktop::gnome ? 12 : 19) * scale_);
   xdotool({"mousemove", "--window", std::to_string(output_),
            std::to_string(content_->x + content_->width - right), std::to_string(content_->y - up),
            "click", "1"});

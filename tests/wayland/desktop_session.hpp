@@ -29,11 +29,19 @@ enum class Desktop { gnome, kde };
 // nullopt where it can.
 std::optional<std::string> desktop_missing(Desktop desktop);
 
+// What a test changes about the compositor and the program before the program starts.
+struct DesktopSetup {
+  // The output's scale (kwin only): its output window then has this many device pixels
+  // per logical one, and the window's pixels are read as blocks of round(scale).
+  double scale = 1.0;
+  std::vector<std::string> environment;  // added to the program's
+};
+
 class DesktopSession final : public WindowDriver {
  public:
   // The compositor on its output window, then the program on the compositor. Throws when
   // the compositor does not start.
-  explicit DesktopSession(Desktop desktop);
+  explicit DesktopSession(Desktop desktop, const DesktopSetup& setup = {});
   ~DesktopSession() override;
   DesktopSession(const DesktopSession&) = delete;
   DesktopSession& operator=(const DesktopSession&) = delete;
@@ -73,7 +81,9 @@ class DesktopSession final : public WindowDriver {
   std::unique_ptr<ChildProcess> compositor_;
   ::Window output_ = 0;
   std::unique_ptr<Program> program_;
-  std::optional<Rect> content_;  // in the output window
+  double scale_;
+  int pixel_scale_;              // device pixels per window pixel, each way
+  std::optional<Rect> content_;  // in the output window, in device pixels
 };
 
 // A session on the desktop of the test's parameter, its window up before the test body

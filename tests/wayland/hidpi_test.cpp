@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "desktop_session.hpp"
 #include "expected_screen.hpp"
 #include "steps.hpp"
 #include "wayland_session.hpp"
@@ -32,7 +33,7 @@ struct SwayAtScale2 {
 
 // The program's protocol trace (WAYLAND_DEBUG) shows, after its first `from` characters,
 // a buffer of `width` x `height` and then the surface told its size by `said` (a regex).
-testing::AssertionResult wait_for_buffer(WaylandSession& session, int width, int height,
+testing::AssertionResult wait_for_buffer(Program& program, int width, int height,
                                          const std::string& said, std::size_t from) {
   const std::string size =
       std::to_string(width) + ", " + std::to_string(height) + ", " + std::to_string(width * 4);
@@ -41,7 +42,7 @@ testing::AssertionResult wait_for_buffer(WaylandSession& session, int width, int
   const std::regex sized(said);
   const auto deadline = std::chrono::steady_clock::now() + kHangGuard;
   for (;;) {
-    const std::string trace = session.program().stderr_text();
+    const std::string trace = program.stderr_text();
     std::smatch made;
     if (from <= trace.size()) {
       const auto start = trace.begin() + static_cast<std::ptrdiff_t>(from);
@@ -55,7 +56,7 @@ testing::AssertionResult wait_for_buffer(WaylandSession& session, int width, int
   }
   // The buffers and sizes the trace does show.
   std::string shown;
-  const std::string trace = session.program().stderr_text();
+  const std::string trace = program.stderr_text();
   const std::regex lines(R"([^\n]*(create_buffer|set_buffer_scale|set_destination)[^\n]*)");
   for (auto line = std::sregex_iterator(trace.begin(), trace.end(), lines);
        line != std::sregex_iterator(); ++line) {
@@ -70,7 +71,7 @@ testing::AssertionResult wait_for_buffer(WaylandSession& session, int width, int
 testing::AssertionResult wait_for_buffer_at_scale(WaylandSession& session, int scale,
                                                   std::size_t from) {
   return wait_for_buffer(
-      session, 640 * scale, 480 * scale,
+      session.program(), 640 * scale, 480 * scale,
       R"(set_buffer_scale\()" + std::to_string(scale) + R"(\)|set_destination\(640, 480\))", from);
 }
 
@@ -113,8 +114,8 @@ TEST(HiDpiFollow, AStillPictureIsDrawnAgainAtEachNewScaleOfTheOutput) {
 }
 
 // At 150 %, where the compositor offers a fractional scale: blocks of 2 x 2 device pixels,
-// the buffer 1280 x 960 and the window 853 x 640 in the layout through a viewport, so
-// that the buffer meets the device pixels one to one (to the nearest logical unit).
+// the window 854 x 640 in the layout through a viewport (853.3 taken up to a length of
+// whole device pixels) and a buffer of those 1281 x 960 device pixels, met one to one.
 TEST(HiDpiFractional, At150PercentBlocksOf2ThroughAViewport) {
   SwaySetup setup;
   setup.sway_config = "output * mode 1920x1080 scale 1.5\n";
@@ -125,15 +126,32 @@ TEST(HiDpiFractional, At150PercentBlocksOf2ThroughAViewport) {
       std::string::npos) {
     GTEST_SKIP() << "this sway offers no fractional scale (wp_fractional_scale_v1)";
   }
-  EXPECT_TRUE(wait_for_buffer(session, 1280, 960, R"(set_destination\(853, 640\))", 0));
+  EXPECT_TRUE(wait_for_buffer(session.program(), 1281, 960, R"(set_destination\(854, 640\))", 0));
   // sway takes the window's size from the commit with the viewport: looked up anew
   // until it has.
   const auto deadline = std::chrono::steady_clock::now() + kHangGuard;
-  while (!session.window_is(853, 640, "Untitled") && std::chrono::steady_clock::now() < deadline) {
+  while (!session.window_is(854, 640, "Untitled") && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(10ms);
     ASSERT_TRUE(session.wait_for_window(kHangGuard));
   }
-  EXPECT_TRUE(session.window_is(853, 640, "Untitled"));
+  EXPECT_TRUE(session.window_is(854, 640, "Untitled"));
+}
+
+// The same under kwin at 150 %, which offers the fractional scale, read back at its
+// output's device resolution: each pixel a 2 x 2 block, the pattern's stripes unsmeared.
+TEST(HiDpiKde, At150PercentEachPixelIsA2x2BlockThroughAViewport) {
+  if (const std::optional<std::string> missing = desktop_missing(Desktop::kde)) {
+    GTEST_SKIP() << *missing;
+  }
+  DesktopSetup setup;
+  setup.scale = 1.5;
+  setup.environment = {"WAYLAND_DEBUG=1"};
+  DesktopSession session(Desktop::kde, setup);
+  ASSERT_TRUE(session.wait_for_window(10s));
+  EXPECT_TRUE(session.window_is(640, 480, "Untitled"));
+  EXPECT_TRUE(wait_for_buffer(session.program(), 1281, 960, R"(set_destination\(854, 640\))", 0));
+  ASSERT_TRUE(enter_count(session, "7", 7.0f));
+  EXPECT_TRUE(close_and_expect_exit_0(session, "close_to_exit_ms", 2s));
 }
 
 }  // namespace
