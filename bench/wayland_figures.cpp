@@ -1,24 +1,30 @@
 // The native Wayland window's figures on a private headless sway (60 Hz frame clock,
 // pixman renderer), as a user meets the window: start-up to the count prompt, a key's
 // echo, and the CPU the program takes at the prompt; then the same for the X11 window
-// through sway's XWayland, for comparison on the same compositor.
+// through sway's XWayland, for comparison on the same compositor, and for the native
+// window under GNOME's mutter and KDE's kwin, nested in an Xvfb, where they are installed.
 //
 //   wayland_figures [--starts N] [--digits N]
 //
-// The pixels are read back with grim, which captures the compositor's next output frame:
-// a time is that of the first capture that showed the change, so it holds the frame the
-// compositor took to show it, and up to one more frame of looking.
+// The pixels are read back with grim, which captures the compositor's next output frame
+// (under mutter and kwin, from their output window on the Xvfb): a time is that of the
+// first capture that showed the change, so it holds the frame the compositor took to show
+// it, and up to one more frame of looking.
 #include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <exception>
+#include <functional>
 #include <iostream>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "desktop_session.hpp"
 #include "expected_screen.hpp"
 #include "figures.hpp"
 #include "process_stats.hpp"
@@ -40,7 +46,8 @@ double milliseconds(Clock::duration d) {
 
 // Captures until the window, where it was found, shows `want`; the moment the first such
 // capture returned.
-Clock::time_point shown_at(e2e::WaylandSession& session, const expected::Picture& want) {
+template <typename Session>
+Clock::time_point shown_at(Session& session, const expected::Picture& want) {
   const auto deadline = Clock::now() + kHangGuard;
   for (;;) {
     const std::optional<e2e::RgbImage> window = session.capture();
@@ -73,26 +80,28 @@ struct Measured {
 };
 
 // The program `starts` times from its spawn to its count prompt, then `digits` keys and
-// their echoes in one more run, the CPU at its prompt measured before them.
-Measured measure(e2e::WaylandSession::Client client, int starts, int digits) {
+// their echoes in one more run, the CPU at its prompt measured before them. `start()`
+// makes a session.
+template <typename Start>
+Measured measure(const Start& start, int starts, int digits) {
   Measured m;
   for (int i = 0; i < starts; ++i) {
-    e2e::WaylandSession session("us", client);
+    auto session = start();
     // The session looks for the window again while the compositor still places it.
-    if (!session.wait_for_window(kHangGuard) ||
-        !session.wait_until_window_matches(expected::count_prompt(), kHangGuard)) {
+    if (!session->wait_for_window(kHangGuard) ||
+        !session->wait_until_window_matches(expected::count_prompt(), kHangGuard)) {
       throw bench::CannotMeasure("no count prompt in the window");
     }
-    m.start_ms.push_back(milliseconds(Clock::now() - session.program().started()));
+    m.start_ms.push_back(milliseconds(Clock::now() - session->program().started()));
   }
 
-  e2e::WaylandSession session("us", client);
-  if (!session.wait_for_window(kHangGuard) ||
-      !session.wait_until_window_matches(expected::count_prompt(), kHangGuard)) {
+  auto session = start();
+  if (!session->wait_for_window(kHangGuard) ||
+      !session->wait_until_window_matches(expected::count_prompt(), kHangGuard)) {
     throw bench::CannotMeasure("no count prompt in the window");
   }
   std::this_thread::sleep_for(kPromptSettle);
-  const bench::ProcessStats stats(session.program().pid());
+  const bench::ProcessStats stats(session->program().pid());
   const double before = stats.scheduler_seconds();
   const auto watch_start = Clock::now();
   std::this_thread::sleep_for(kPromptWatch);
@@ -101,13 +110,13 @@ Measured measure(e2e::WaylandSession::Client client, int starts, int digits) {
 
   for (int i = 0; i < digits; ++i) {
     const auto asked = Clock::now();
-    shown_at(session, expected::count_prompt());  // nothing changes: one capture
+    shown_at(*session, expected::count_prompt());  // nothing changes: one capture
     m.capture_ms.push_back(milliseconds(Clock::now() - asked));
     const auto pressed = Clock::now();
-    session.key("5");
-    m.echo_ms.push_back(milliseconds(shown_at(session, expected::count_prompt("5")) - pressed));
-    session.key("BackSpace");
-    shown_at(session, expected::count_prompt());
+    session->key("5");
+    m.echo_ms.push_back(milliseconds(shown_at(*session, expected::count_prompt("5")) - pressed));
+    session->key("BackSpace");
+    shown_at(*session, expected::count_prompt());
   }
   return m;
 }
@@ -128,18 +137,45 @@ int main(int argc, char** argv) {
   }
   try {
     using Client = e2e::WaylandSession::Client;
+    using Desktop = e2e::Desktop;
+    const auto on_sway = [](Client client) {
+      return [client] { return std::make_unique<e2e::WaylandSession>("us", client); };
+    };
+    const auto on_desktop = [](Desktop desktop) {
+      return [desktop] { return std::make_unique<e2e::DesktopSession>(desktop); };
+    };
+    struct Run {
+      const char* how;
+      std::function<Measured(int, int)> measure;
+      bool required;  // the native window on sway; the others need what may be missing
+      std::optional<std::string> missing;
+    };
+    const Run runs[] = {
+        {"sway, native", [&](int s, int d) { return measure(on_sway(Client::native), s, d); }, true,
+         std::nullopt},
+        {"sway, X11 via XWayland",
+         [&](int s, int d) { return measure(on_sway(Client::through_xwayland), s, d); }, false,
+         std::nullopt},
+        {"mutter, native", [&](int s, int d) { return measure(on_desktop(Desktop::gnome), s, d); },
+         false, e2e::desktop_missing(Desktop::gnome)},
+        {"kwin, native", [&](int s, int d) { return measure(on_desktop(Desktop::kde), s, d); },
+         false, e2e::desktop_missing(Desktop::kde)},
+    };
     std::vector<bench::Figure> figures;
-    for (const auto& [client, how] : {std::pair{Client::native, "native"},
-                                      std::pair{Client::through_xwayland, "X11 via XWayland"}}) {
-      std::cerr << how << ": " << starts << " starts and " << digits << " digits ...\n";
-      const std::string on = std::string(" (sway, ") + how + ")";
+    for (const Run& run : runs) {
+      const std::string on = std::string(" (") + run.how + ")";
+      if (run.missing) {
+        figures.push_back({"the figures" + on, "not measured: " + *run.missing, "", std::nullopt});
+        continue;
+      }
+      std::cerr << run.how << ": " << starts << " starts and " << digits << " digits ...\n";
       Measured m;
       try {
-        m = measure(client, starts, digits);
+        m = run.measure(starts, digits);
       } catch (const std::exception& e) {
-        // The comparison needs sway's XWayland (Debian package xwayland); without it the
-        // native figures still stand.
-        if (client == Client::native) throw;
+        // sway's XWayland (Debian package xwayland) may be missing; the native figures
+        // on sway must stand.
+        if (run.required) throw;
         figures.push_back(
             {"the figures" + on, std::string("not measured: ") + e.what(), "", std::nullopt});
         continue;

@@ -57,6 +57,11 @@ class DesktopSession final : public WindowDriver {
 
   testing::AssertionResult wait_until_window_matches(
       const expected::Picture& want, std::chrono::milliseconds hang_guard = kHangGuard) override;
+  // The window's content as the compositor shows it, once wait_for_window found it.
+  std::optional<RgbImage> capture() {
+    if (!content_) return std::nullopt;
+    return x_.capture(output_, *content_);
+  }
 
   // A click on the title bar's close button: libdecor's under mutter, Breeze's under kwin.
   void close_window() override;
