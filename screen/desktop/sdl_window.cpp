@@ -95,7 +95,7 @@ class Window {
   // The window, or nothing with the reason in `reason`.
   static std::optional<Window> open(std::string& reason) {
     // Opened on the first monitor, at its scale.
-    const int scale = DisplayQuirks::pixel_scale(0);
+    const int scale = fitting_scale(0);
     std::unique_ptr<SDL_Window, WindowDeleter> window(
         SDL_CreateWindow(kTitle, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, kWidth * scale,
                          kHeight * scale, SDL_WINDOW_SHOWN));
@@ -118,7 +118,7 @@ class Window {
   void follow_display() {
     const int display = SDL_GetWindowDisplayIndex(window_.get());
     if (display < 0) return;
-    const int scale = DisplayQuirks::pixel_scale(display);
+    const int scale = fitting_scale(display);
     if (scale == scale_) return;
     scale_ = scale;
     SDL_SetWindowSize(window_.get(), kWidth * scale, kHeight * scale);
@@ -140,6 +140,16 @@ class Window {
  private:
   Window(std::unique_ptr<SDL_Window, WindowDeleter> window, int scale)
       : window_(std::move(window)), scale_(scale) {}
+
+  // The monitor's scale, or the largest below it at which the window still fits the
+  // monitor's usable area (a small high-resolution screen at 150 %).
+  static int fitting_scale(int display) {
+    int scale = DisplayQuirks::pixel_scale(display);
+    SDL_Rect usable{};
+    if (scale == 1 || SDL_GetDisplayUsableBounds(display, &usable) != 0) return scale;
+    while (scale > 1 && (kWidth * scale > usable.w || kHeight * scale > usable.h)) --scale;
+    return scale;
+  }
 
   // The converter writes 32-bit 0x00RRGGBB pixels straight into such a surface.
   bool paintable(const SDL_Surface* surface) const {

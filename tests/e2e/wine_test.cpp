@@ -74,6 +74,19 @@ void set_wine_dpi(const std::optional<std::string>& display, int dpi) {
   }
 }
 
+// Wine's server ended and started again on `display`: its desktop then takes the monitor's
+// size from that display. A desktop readied without one (as `./dev.sh windows test` does)
+// keeps a 1024 x 768 monitor, on which a window for 200 % does not fit.
+void restart_wine(const std::optional<std::string>& display) {
+  for (const char* how : {"-k", "-w"}) {  // end it, and wait until it has
+    SpawnOptions options;
+    options.argv = {E2E_WINESERVER_PATH, how};
+    options.environment = wine_environment();
+    run_tool(options, 60s);  // fails where no server runs: then there is none to end
+  }
+  start_wine(display);
+}
+
 // The .exe under Wine at `dpi`: 96, 100 %, unless a test asks for another. Every start
 // says its DPI, so one test's setting never reaches the next.
 ProgramCommand wine_program(std::vector<std::string> environment = {}, int dpi = 96) {
@@ -165,7 +178,12 @@ class WineDpi : public testing::TestWithParam<DpiCase> {};
 
 TEST_P(WineDpi, TheWindowTakesWholeBlocksOfDevicePixels) {
   const DpiCase& c = GetParam();
-  ProgramSession session(wine_program({}, c.dpi), kWineScreen);
+  ProgramCommand command = wine_program({}, c.dpi);
+  command.prepare = [dpi = c.dpi](const std::optional<std::string>& display) {
+    restart_wine(display);
+    set_wine_dpi(display, dpi);
+  };
+  ProgramSession session(command, kWineScreen);
   ASSERT_TRUE(session.wait_for_window(WineSession::kWindowGuard));
   EXPECT_TRUE(session.window_is(640 * c.scale, 480 * c.scale, "Untitled"));
   session.read_at_scale(c.scale);
