@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -115,5 +116,6 @@ class DesktopTest : public testing::TestWithParam<std::tuple<Desktop, Case>> {
 inline const char* desktop_name(Desktop desktop) {
   return desktop == Desktop::gnome ? "Gnome" : "Kde";
 }
+inline void PrintTo(Desktop desktop, std::ostream* os) { *os << desktop_name(desktop); }
 
 }  // namespace e2e
