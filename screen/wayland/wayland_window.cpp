@@ -25,7 +25,9 @@
 #include <utility>
 
 #include "core/palette_convert.hpp"
-#include "process_end.hpp"
+#include "native/desktop_window.hpp"
+#include "native/environment.hpp"
+#include "native/process_end.hpp"
 #include "shm_buffers.hpp"
 #include "toplevel.hpp"
 #include "window_size.hpp"
@@ -38,16 +40,6 @@ namespace screen {
 namespace wayland {
 
 namespace {
-
-constexpr char kDisplayLost[] = "colour_pattern: the connection to the display was lost\n";
-// How often the window looks for new pixels, besides "show now" and configure. A still
-// picture redrawn without pause publishes nothing, so most looks paint nothing.
-constexpr std::chrono::milliseconds kRefreshPeriod{16};
-
-[[noreturn]] void display_lost() {
-  std::fputs(kDisplayLost, stderr);
-  end_process_now(1);
-}
 
 // A file descriptor, closed with its owner.
 class Fd {
@@ -88,7 +80,7 @@ void release_keyboard(wl_keyboard* keyboard) {
 
 // The runtime's host, called on the program thread: it reaches the main thread only
 // through two atomics and the eventfd that wakes its poll.
-class WaylandHost final : public ScreenHost {
+class WaylandHost final : public HostHooks {
  public:
   explicit WaylandHost(int wake_fd) : wake_fd_(wake_fd) {}
 
@@ -125,7 +117,7 @@ class WaylandHost final : public ScreenHost {
 // queue. Key repeat is the client's job on Wayland: a timer, at the compositor's rate.
 class Keyboard {
  public:
-  explicit Keyboard(HostScreen& screen)
+  explicit Keyboard(HostedScreen& screen)
       : screen_(screen),
         repeat_timer_(timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK)) {}
 
@@ -203,7 +195,7 @@ class Keyboard {
     for (const Key key : keys) screen_.push_key(key);
   }
 
-  HostScreen& screen_;
+  HostedScreen& screen_;
   XkbKeyboard xkb_;
   Owned<wl_keyboard, release_keyboard> keyboard_;
   Fd repeat_timer_;
@@ -231,7 +223,7 @@ T* bind(wl_registry* registry, std::uint32_t name, const wl_interface& interface
 
 class Window final : public ToplevelEvents {
  public:
-  Window(wl_display* display, Globals& globals, HostScreen& screen, WaylandHost& host, int wake_fd)
+  Window(wl_display* display, Globals& globals, HostedScreen& screen, WaylandHost& host, int wake_fd)
       : display_(display),
         screen_(screen),
         host_(host),
@@ -257,21 +249,12 @@ class Window final : public ToplevelEvents {
                               globals.decorations.get(), *this);
   }
 
-  [[noreturn]] void run() {
-    using Clock = std::chrono::steady_clock;
-    Clock::time_point next_refresh = Clock::now() + kRefreshPeriod;
-    for (;;) {
-      Clock::time_point now = Clock::now();
-      if (show_now_ || now >= next_refresh) {
-        paint();
-        show_now_ = false;
-        now = Clock::now();
-        next_refresh = now + kRefreshPeriod;
-      }
-      const auto wait = std::chrono::ceil<std::chrono::milliseconds>(next_refresh - now);
-      wait_and_dispatch(static_cast<int>(std::max<long long>(wait.count(), 0)));
-    }
-  }
+  [[noreturn]] void run() { run_refresh_loop(*this); }
+
+  // For run_refresh_loop. Before the first configure a refresh paints nothing.
+  bool take_refresh_request() { return std::exchange(show_now_, false); }
+  void refresh() { paint(); }
+  void wait_for_events(int timeout_ms) { wait_and_dispatch(timeout_ms); }
 
   void configured() override {
     configured_ = true;
@@ -311,13 +294,13 @@ class Window final : public ToplevelEvents {
   // and handles what came.
   void wait_and_dispatch(int timeout_ms) {
     while (wl_display_prepare_read(display_) != 0) {
-      if (wl_display_dispatch_pending(display_) < 0) display_lost();
+      if (wl_display_dispatch_pending(display_) < 0) end_for_lost_display();
     }
     short display_events = POLLIN;
     if (wl_display_flush(display_) < 0) {
       if (errno != EAGAIN) {
         wl_display_cancel_read(display_);
-        display_lost();
+        end_for_lost_display();
       }
       display_events |= POLLOUT;  // the socket is full: flush again once it drains
     }
@@ -327,19 +310,19 @@ class Window final : public ToplevelEvents {
     if (poll(fds, std::size(fds), timeout_ms) < 0) {
       wl_display_cancel_read(display_);
       if (errno == EINTR) return;
-      display_lost();
+      end_for_lost_display();
     }
     if ((fds[0].revents & (POLLIN | POLLERR | POLLHUP)) != 0) {
-      if (wl_display_read_events(display_) < 0) display_lost();
+      if (wl_display_read_events(display_) < 0) end_for_lost_display();
     } else {
       wl_display_cancel_read(display_);
     }
-    if (wl_display_dispatch_pending(display_) < 0) display_lost();
+    if (wl_display_dispatch_pending(display_) < 0) end_for_lost_display();
     keyboard_.update_repeat();
 
     if ((fds[1].revents & POLLIN) != 0) {
       std::uint64_t wakes = 0;
-      if (read(wake_fd_, &wakes, sizeof wakes) < 0 && errno != EAGAIN) display_lost();
+      if (read(wake_fd_, &wakes, sizeof wakes) < 0 && errno != EAGAIN) end_for_lost_display();
       if (const int code = host_.exit_code(); code != WaylandHost::kRunning) end(code);
       if (host_.take_show_request()) show_now_ = true;
     }
@@ -364,7 +347,7 @@ class Window final : public ToplevelEvents {
   }
 
   wl_display* display_;
-  HostScreen& screen_;
+  HostedScreen& screen_;
   WaylandHost& host_;
   const int wake_fd_;
   Owned<wl_surface, wl_surface_destroy> surface_;
@@ -377,25 +360,13 @@ class Window final : public ToplevelEvents {
   bool keyboard_attached_ = false;
 };
 
-bool has_value(const char* variable) {
-  const char* value = std::getenv(variable);
-  return value != nullptr && *value != '\0';
-}
-
-std::optional<int> report_open_failure(std::string_view reason) {
-  std::fprintf(stderr, "colour_pattern: the window could not be opened: %.*s\n",
-               static_cast<int>(reason.size()), reason.data());
-  std::fflush(stderr);
-  return 1;
-}
-
 }  // namespace
 }  // namespace wayland
 
 std::optional<int> run_in_wayland_window(const Program& program) {
   using namespace wayland;
   // Without WAYLAND_DISPLAY libwayland would try "wayland-0"; only a named compositor counts.
-  if (!has_value("WAYLAND_DISPLAY") && !has_value("WAYLAND_SOCKET")) return std::nullopt;
+  if (!environment_has("WAYLAND_DISPLAY") && !environment_has("WAYLAND_SOCKET")) return std::nullopt;
   Owned<wl_display, wl_display_disconnect> display(wl_display_connect(nullptr));
   if (!display) return std::nullopt;
   // A write to a compositor that has gone away must fail and be reported, not end the
@@ -440,9 +411,9 @@ std::optional<int> run_in_wayland_window(const Program& program) {
   if (wake.get() < 0) return report_open_failure("no eventfd");
   WaylandHost host(wake.get());
   // Lives until the process ends: the program thread holds it.
-  auto screen = std::make_unique<HostScreen>(host);
+  auto screen = std::make_unique<HostedScreen>(host);
   Window window(display.get(), globals, *screen, host, wake.get());
-  if (wl_display_flush(display.get()) < 0 && errno != EAGAIN) display_lost();
+  if (wl_display_flush(display.get()) < 0 && errno != EAGAIN) end_for_lost_display();
   screen->start_program_thread(program);
   window.run();
 }

@@ -1,13 +1,42 @@
+// The Screen's operations over the screen's state, calling the host where the
+// program waits, polls, answers or ends.
 #include "screen.hpp"
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
+#include "core/number_entry.hpp"
+#include "core/screen_state.hpp"
 #include "host.hpp"
-#include "number_entry.hpp"
 
 namespace screen {
+
+namespace {
+
+std::optional<Key> key_after_still_pass(ScreenState& state, HostHooks& host) {
+  // A pass that changed no pixel since the last empty poll will draw the same picture
+  // again, and nothing but a key can change what the program draws: until one comes,
+  // every further pass would repeat this one. So the program thread sleeps on the key
+  // queue instead, and a pass that drew something, or a queued key, never waits.
+  const std::uint64_t changes = state.pixels.changes();
+  const bool still = state.changes_at_empty_poll == changes;
+  state.changes_at_empty_poll = changes;
+  if (!still) return std::nullopt;
+  host.await_key(state.keys);
+  return state.keys.pop();  // none after an early return: the next poll sleeps again
+}
+
+Key wait_key(ScreenState& state, HostHooks& host) {
+  state.changes_at_empty_poll.reset();
+  for (;;) {
+    if (const std::optional<Key> key = state.keys.pop()) return *key;
+    host.await_key(state.keys);
+  }
+}
+
+}  // namespace
 
 void Screen::set_screen_mode(int mode) {
   if (mode != kVgaMode) return;
@@ -22,10 +51,16 @@ void Screen::print_text(std::string_view text, bool end_line) {
 void Screen::fit_text(std::string_view text) { state_.console.fit(text); }
 
 void Screen::clear_screen() {
-  if (state_.watch != nullptr) state_.watch->clearing();
+  host_.clearing();
   state_.pixels.clear();
   state_.console.home();
 }
+
+void Screen::plot_row(int y, int x0, std::span<const PaletteIndex> colours) {
+  state_.pixels.write_row(y, x0, colours);
+}
+
+std::uint64_t Screen::pixel_generation() const { return state_.pixels.changes(); }
 
 void Screen::plot_pixel(float x, float y, float colour) {
   // Range test in float first: it also rejects NaN and values no int can hold.
@@ -52,34 +87,13 @@ void Screen::fill_box(float x1, float y1, float x2, float y2, float colour) {
 
 std::string Screen::poll_key() {
   // A key taken at the previous poll has had its frame drawn since: show it now.
-  if (state_.took_key_last_poll) state_.host.show_now();
+  if (state_.took_key_last_poll) host_.show_now();
   std::optional<Key> key = state_.keys.pop();
-  if (!key) key = key_after_still_pass();
+  if (!key) key = key_after_still_pass(state_, host_);
   state_.took_key_last_poll = key.has_value();
   if (key) state_.changes_at_empty_poll.reset();
-  state_.host.polled();
+  host_.polled();
   return key ? key->text() : std::string();
-}
-
-std::optional<Key> Screen::key_after_still_pass() {
-  // A pass that changed no pixel since the last empty poll will draw the same picture
-  // again, and nothing but a key can change what the program draws: until one comes,
-  // every further pass would repeat this one. So the program thread sleeps on the key
-  // queue instead, and a pass that drew something, or a queued key, never waits.
-  const std::uint64_t changes = state_.pixels.changes();
-  const bool still = state_.changes_at_empty_poll == changes;
-  state_.changes_at_empty_poll = changes;
-  if (!still) return std::nullopt;
-  state_.host.await_key(state_.keys);
-  return state_.keys.pop();  // none after an early return: the next poll sleeps again
-}
-
-Key Screen::wait_key() {
-  state_.changes_at_empty_poll.reset();
-  for (;;) {
-    if (const std::optional<Key> key = state_.keys.pop()) return *key;
-    state_.host.await_key(state_.keys);
-  }
 }
 
 void Screen::input_number(float& target) {
@@ -97,8 +111,8 @@ void Screen::input_number(float& target) {
   state_.console.invert_cell(state_.console.cursor());
 
   for (;;) {
-    state_.host.show_now();
-    const Key key = wait_key();
+    host_.show_now();
+    const Key key = wait_key(state_, host_);
     if (key.size != 1) continue;  // keys without a character are no part of a number
     const char c = key.bytes[0];
     if (c == kEnter) break;
@@ -131,7 +145,7 @@ void Screen::input_number(float& target) {
   state_.console.invert_cell(state_.console.cursor());
   target = number_entry_value(text);
   if (!fresh_row) state_.console.new_line();
-  state_.host.show_now();
+  host_.show_now();
 }
 
 void Screen::end_program() {
@@ -139,9 +153,9 @@ void Screen::end_program() {
   state_.console.locate({kTextRows, 1});
   state_.console.print("Press any key to continue", false);
   state_.keys.discard();
-  state_.host.show_now();
-  wait_key();
-  state_.host.end_process(0);
+  host_.show_now();
+  wait_key(state_, host_);
+  host_.end_process(0);
   std::abort();  // hosts never return from end_process
 }
 

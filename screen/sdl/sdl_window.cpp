@@ -15,31 +15,27 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
+
+#include "sdl_window.hpp"
 
 #include "core/palette_convert.hpp"
 #include "display_quirks.hpp"
 #include "host.hpp"
-#include "process_end.hpp"
+#include "native/desktop_window.hpp"
+#include "native/process_end.hpp"
 #include "sdl_keyboard.hpp"
-#include "window.hpp"
 #include "window_icon.hpp"
 
 namespace screen {
 
 namespace {
 
-constexpr char kTitle[] = "Untitled";
-// How often the window looks for new pixels, besides "show now" and expose. A refresh
-// (convert, then put the surface) costs about 0.25-0.5 ms under an X server, but it
-// runs only when some pixel was published since the last one, and a still picture
-// redrawn without pause publishes nothing.
-constexpr std::chrono::milliseconds kRefreshPeriod{16};
-
-void report_open_failure(const std::string& reason) {
-  const std::string line = "colour_pattern: the window could not be opened: " + reason;
-  std::fprintf(stderr, "%s\n", line.c_str());
-  std::fflush(stderr);
-  DisplayQuirks::show_start_failure(line);
+// The one line on stderr, and where the system has one, a message box.
+int open_failed(const std::string& reason) {
+  const int exit_code = report_open_failure(reason);
+  DisplayQuirks::show_start_failure(open_failure_line(reason));
+  return exit_code;
 }
 
 std::string sdl_error(const char* fallback) {
@@ -48,7 +44,7 @@ std::string sdl_error(const char* fallback) {
 }
 
 // The runtime's host, called on the program thread.
-class WindowHost final : public ScreenHost {
+class WindowHost final : public HostHooks {
  public:
   WindowHost(Uint32 show_event, Uint32 exit_event)
       : show_event_(show_event), exit_event_(exit_event) {}
@@ -95,7 +91,7 @@ class Window {
   // The window, or nothing with the reason in `reason`.
   static std::optional<Window> open(std::string& reason) {
     std::unique_ptr<SDL_Window, WindowDeleter> window(
-        SDL_CreateWindow(kTitle, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, kWidth, kHeight,
+        SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, kWidth, kHeight,
                          SDL_WINDOW_SHOWN));
     if (!window) {
       reason = sdl_error("the window could not be created");
@@ -109,6 +105,8 @@ class Window {
     return Window(std::move(window));
   }
 
+  // A refresh (convert, then put the surface) costs about 0.25-0.5 ms under an X
+  // server, but it runs only when some pixel was published since the last one.
   void refresh(const Framebuffer& pixels, const Palette& palette) {
     SDL_Surface* surface = SDL_GetWindowSurface(window_.get());  // new after a resize
     if (surface == nullptr) return;
@@ -149,7 +147,7 @@ class Window {
 // The main thread's loop: events in, keys to the queue, pixels out. Ends the process.
 class EventLoop {
  public:
-  EventLoop(Window& window, HostScreen& screen, WindowHost& host, DisplayQuirks& quirks,
+  EventLoop(Window& window, HostedScreen& screen, WindowHost& host, DisplayQuirks& quirks,
             Uint32 show_event, Uint32 exit_event)
       : window_(window),
         screen_(screen),
@@ -158,23 +156,18 @@ class EventLoop {
         exit_event_(exit_event),
         quirks_(quirks) {}
 
-  [[noreturn]] void run() {
-    using Clock = std::chrono::steady_clock;
-    Clock::time_point next_refresh = Clock::now();
-    for (;;) {
-      Clock::time_point now = Clock::now();
-      if (refresh_due_ || now >= next_refresh) {
-        if (repaint_.due(screen_.pixels())) window_.refresh(screen_.pixels(), screen_.palette());
-        refresh_due_ = false;
-        now = Clock::now();
-        next_refresh = now + kRefreshPeriod;
-      }
-      const auto wait = std::chrono::ceil<std::chrono::milliseconds>(next_refresh - now);
-      SDL_Event event;
-      if (SDL_WaitEventTimeout(&event, static_cast<int>(std::max<long long>(wait.count(), 1)))) {
-        handle(event);
-        while (SDL_PollEvent(&event)) handle(event);
-      }
+  [[noreturn]] void run() { run_refresh_loop(*this); }
+
+  // For run_refresh_loop.
+  bool take_refresh_request() { return std::exchange(refresh_due_, false); }
+  void refresh() {
+    if (repaint_.due(screen_.pixels())) window_.refresh(screen_.pixels(), screen_.palette());
+  }
+  void wait_for_events(int timeout_ms) {
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, timeout_ms)) {
+      handle(event);
+      while (SDL_PollEvent(&event)) handle(event);
     }
   }
 
@@ -220,7 +213,7 @@ class EventLoop {
   [[noreturn]] void end(int exit_code) { end_process_now(exit_code); }
 
   Window& window_;
-  HostScreen& screen_;
+  HostedScreen& screen_;
   WindowHost& host_;
   const Uint32 show_event_;
   const Uint32 exit_event_;
@@ -232,22 +225,21 @@ class EventLoop {
 
 }  // namespace
 
-int run_in_window(Program program) {
+int run_in_sdl_window(Program program) {
   // The window surface path: no GL stack is loaded just to show 640 x 480 pixels.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   DisplayQuirks::before_init();
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    report_open_failure(
+    return open_failed(
         DisplayQuirks::no_display_reason().value_or(sdl_error("SDL could not start")));
-    return 1;
   }
   // Without a display SDL quietly picks a driver that shows nothing.
   const char* driver = SDL_GetCurrentVideoDriver();
   if (driver == nullptr || std::strcmp(driver, "offscreen") == 0 ||
       std::strcmp(driver, "dummy") == 0) {
-    report_open_failure(DisplayQuirks::no_display_reason().value_or("no display"));
+    const int exit_code = open_failed(DisplayQuirks::no_display_reason().value_or("no display"));
     SDL_Quit();
-    return 1;
+    return exit_code;
   }
   DisplayQuirks quirks;
   quirks.started(driver);
@@ -261,16 +253,16 @@ int run_in_window(Program program) {
     window = Window::open(reason);
   }
   if (!window) {
-    report_open_failure(reason);
+    const int exit_code = open_failed(reason);
     SDL_Quit();
-    return 1;
+    return exit_code;
   }
   SDL_StartTextInput();
 
   const Uint32 show_event = first_event;
   const Uint32 exit_event = first_event + 1;
   WindowHost host(show_event, exit_event);
-  const auto screen = std::make_unique<HostScreen>(host);
+  const auto screen = std::make_unique<HostedScreen>(host);
   EventLoop loop(*window, *screen, host, quirks, show_event, exit_event);
   // The program thread ends with the process, parked in end_process.
   screen->start_program_thread(std::move(program));

@@ -1,0 +1,17 @@
+#include "desktop_window.hpp"
+
+#include <cstdio>
+
+namespace screen {
+
+std::string open_failure_line(std::string_view reason) {
+  return "colour_pattern: the window could not be opened: " + std::string(reason);
+}
+
+int report_open_failure(std::string_view reason) {
+  std::fprintf(stderr, "%s\n", open_failure_line(reason).c_str());
+  std::fflush(stderr);
+  return 1;
+}
+
+}  // namespace screen
