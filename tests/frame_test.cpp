@@ -93,8 +93,8 @@ TEST(Frame, EachHalfDrawsItsOwnRowsAndNothingElse) {
         for (int x = 0; x < screen::kWidth; ++x) {
           const screen::PaletteIndex want = own_row ? whole.pixel(x, y) : kBefore;
           if (alone.pixel(x, y) != want && wrong++ == 0) {
-            ADD_FAILURE() << "first wrong pixel (" << x << ", " << y << "): "
-                          << int{alone.pixel(x, y)} << " instead of " << int{want};
+            ADD_FAILURE() << "first wrong pixel (" << x << ", " << y
+                          << "): " << int{alone.pixel(x, y)} << " instead of " << int{want};
           }
         }
       }

@@ -3,21 +3,18 @@
 // in the key queue (the main thread pushes), the published pixels (the main thread
 // reads them at each refresh) and SDL's event queue (the program thread posts
 // "show now" and "exit" events).
+#include "sdl_window.hpp"
+
 #include <SDL.h>
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
 #include <thread>
 #include <utility>
-
-#include "sdl_window.hpp"
 
 #include "core/palette_convert.hpp"
 #include "display_quirks.hpp"
@@ -91,8 +88,8 @@ class Window {
   // The window, or nothing with the reason in `reason`.
   static std::optional<Window> open(std::string& reason) {
     std::unique_ptr<SDL_Window, WindowDeleter> window(
-        SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, kWidth, kHeight,
-                         SDL_WINDOW_SHOWN));
+        SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, kWidth,
+                         kHeight, SDL_WINDOW_SHOWN));
     if (!window) {
       reason = sdl_error("the window could not be created");
       return std::nullopt;

@@ -14,10 +14,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <csignal>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -223,7 +220,8 @@ T* bind(wl_registry* registry, std::uint32_t name, const wl_interface& interface
 
 class Window final : public ToplevelEvents {
  public:
-  Window(wl_display* display, Globals& globals, HostedScreen& screen, WaylandHost& host, int wake_fd)
+  Window(wl_display* display, Globals& globals, HostedScreen& screen, WaylandHost& host,
+         int wake_fd)
       : display_(display),
         screen_(screen),
         host_(host),
@@ -366,7 +364,8 @@ class Window final : public ToplevelEvents {
 std::optional<int> run_in_wayland_window(const Program& program) {
   using namespace wayland;
   // Without WAYLAND_DISPLAY libwayland would try "wayland-0"; only a named compositor counts.
-  if (!environment_has("WAYLAND_DISPLAY") && !environment_has("WAYLAND_SOCKET")) return std::nullopt;
+  if (!environment_has("WAYLAND_DISPLAY") && !environment_has("WAYLAND_SOCKET"))
+    return std::nullopt;
   Owned<wl_display, wl_display_disconnect> display(wl_display_connect(nullptr));
   if (!display) return std::nullopt;
   // A write to a compositor that has gone away must fail and be reported, not end the
