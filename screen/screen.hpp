@@ -3,8 +3,8 @@
 // 16 palette colours with a text cursor, number entry, a key queue and an end prompt.
 //
 // All operations are called from the program's thread. The program is handed its
-// Screen by a host (host.hpp), which shows the pixels and fills the key queue; what
-// the screen holds stays behind it, so the program compiles none of that.
+// Screen by a host (host.hpp), which shows the pixels and fills the key queue. What a
+// screen holds stays behind this face: the program compiles no key queue, no threads.
 #include <cmath>
 #include <cstdint>
 #include <span>
