@@ -24,6 +24,7 @@ std::optional<Key> key_after_still_pass(ScreenState& state, HostHooks& host) {
   const bool still = state.changes_at_empty_poll == changes;
   state.changes_at_empty_poll = changes;
   if (!still) return std::nullopt;
+  host.show_now();  // the picture it settled on, before it sleeps
   host.await_key(state.keys);
   return state.keys.pop();  // none after an early return: the next poll sleeps again
 }

@@ -14,4 +14,15 @@ int report_open_failure(std::string_view reason) {
   return 1;
 }
 
+void run_refresh_loop(RefreshedWindow& window) {
+  using Clock = RefreshClock::Clock;
+  RefreshClock clock(kRefreshPeriod);
+  for (;;) {
+    if (window.take_refresh_request() || clock.due(Clock::now())) {
+      clock.looked(window.refresh(), Clock::now());
+    }
+    if (window.wait_for_events(clock.wait_ms(Clock::now()))) clock.woken(Clock::now());
+  }
+}
+
 }  // namespace screen

@@ -7,6 +7,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -142,7 +143,7 @@ class Window {
 };
 
 // The main thread's loop: events in, keys to the queue, pixels out. Ends the process.
-class EventLoop {
+class EventLoop final : public RefreshedWindow {
  public:
   EventLoop(Window& window, HostedScreen& screen, WindowHost& host, DisplayQuirks& quirks,
             Uint32 show_event, Uint32 exit_event)
@@ -155,17 +156,20 @@ class EventLoop {
 
   [[noreturn]] void run() { run_refresh_loop(*this); }
 
-  // For run_refresh_loop.
-  bool take_refresh_request() { return std::exchange(refresh_due_, false); }
-  void refresh() {
-    if (repaint_.due(screen_.pixels())) window_.refresh(screen_.pixels(), screen_.palette());
+  bool take_refresh_request() override { return std::exchange(refresh_due_, false); }
+  bool refresh() override {
+    const bool changed = repaint_.due(screen_.pixels());
+    if (changed) window_.refresh(screen_.pixels(), screen_.palette());
+    return changed;
   }
-  void wait_for_events(int timeout_ms) {
+  bool wait_for_events(int timeout_ms) override {
     SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, timeout_ms)) {
-      handle(event);
-      while (SDL_PollEvent(&event)) handle(event);
-    }
+    const bool woken = timeout_ms < 0 ? SDL_WaitEvent(&event) != 0
+                                      : SDL_WaitEventTimeout(&event, std::max(timeout_ms, 1)) != 0;
+    if (!woken) return false;
+    handle(event);
+    while (SDL_PollEvent(&event)) handle(event);
+    return true;
   }
 
  private:
@@ -216,7 +220,7 @@ class EventLoop {
   const Uint32 exit_event_;
   SdlKeyboard keys_;
   DisplayQuirks& quirks_;
-  bool refresh_due_ = false;  // refresh now rather than at the next period
+  bool refresh_due_ = false;  // refresh now rather than at the next look
   RepaintGate repaint_;
 };
 

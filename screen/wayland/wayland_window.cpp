@@ -1,7 +1,8 @@
 // The Wayland host. The main thread owns the connection and runs one poll loop over
 // the compositor's socket, an eventfd the program thread writes to ("show now", "end")
-// and the key-repeat timer; it refreshes the window about every 16 ms when new pixels
-// were published, and at once after the program has answered a key.
+// and the key-repeat timer; it refreshes the window about every 16 ms while new pixels
+// are being published, at once after the program has answered a key, and sleeps in its
+// poll while the picture is still.
 #include "wayland_window.hpp"
 
 #include <poll.h>
@@ -218,7 +219,7 @@ T* bind(wl_registry* registry, std::uint32_t name, const wl_interface& interface
   return static_cast<T*>(wl_registry_bind(registry, name, &interface, std::min(offered, wanted)));
 }
 
-class Window final : public ToplevelEvents {
+class Window final : public ToplevelEvents, public RefreshedWindow {
  public:
   Window(wl_display* display, Globals& globals, HostedScreen& screen, WaylandHost& host,
          int wake_fd)
@@ -249,10 +250,15 @@ class Window final : public ToplevelEvents {
 
   [[noreturn]] void run() { run_refresh_loop(*this); }
 
-  // For run_refresh_loop. Before the first configure a refresh paints nothing.
-  bool take_refresh_request() { return std::exchange(show_now_, false); }
-  void refresh() { paint(); }
-  void wait_for_events(int timeout_ms) { wait_and_dispatch(timeout_ms); }
+  bool take_refresh_request() override { return std::exchange(show_now_, false); }
+  // Before the first configure a refresh paints nothing; nor does one without a free
+  // buffer: the compositor's release is an event, and the looks go on from there.
+  bool refresh() override { return paint(); }
+  // Whatever ended the poll, the program may draw again.
+  bool wait_for_events(int timeout_ms) override {
+    wait_and_dispatch(timeout_ms);
+    return true;
+  }
 
   void configured() override {
     configured_ = true;
