@@ -39,10 +39,17 @@ class HostHooks {
   [[noreturn]] virtual void end_process(int exit_code) = 0;
 };
 
+// What is behind a Screen.
+struct Screen::Parts {
+  explicit Parts(HostHooks& hooks) : host(hooks) {}
+  ScreenState state;
+  HostHooks& host;
+};
+
 // The Screen a host hands to the program, and the host's side of it.
 class HostedScreen {
  public:
-  explicit HostedScreen(HostHooks& host) : host_(host), screen_(state_, host) {}
+  explicit HostedScreen(HostHooks& host) : parts_(host), screen_(parts_) {}
   HostedScreen(const HostedScreen&) = delete;
   HostedScreen& operator=(const HostedScreen&) = delete;
 
@@ -50,12 +57,12 @@ class HostedScreen {
 
   // Any thread: the published pixels (their changes() count grows with every change)
   // in the colours of palette().
-  const Framebuffer& pixels() const { return state_.pixels; }
+  const Framebuffer& pixels() const { return parts_.state.pixels; }
   const Palette& palette() const { return kDefaultPalette; }
 
   // The key queue's producer side, from one thread only. False when the queue is full
   // and the key is lost.
-  bool push_key(Key key) { return state_.keys.push(key); }
+  bool push_key(Key key) { return parts_.state.keys.push(key); }
 
   // Runs `program` on a thread of its own and ends the process with 0 if it returns.
   // Never joined: the thread ends with the process; this object must outlive it.
@@ -63,13 +70,12 @@ class HostedScreen {
 
   // For a host that stages and observes the program (the headless test host); called
   // while the program does not run.
-  TextPosition cursor() const { return state_.console.cursor(); }
-  void locate(TextPosition at) { state_.console.locate(at); }
-  std::uint32_t queued_keys() const { return state_.keys.size(); }
+  TextPosition cursor() const { return parts_.state.console.cursor(); }
+  void locate(TextPosition at) { parts_.state.console.locate(at); }
+  std::uint32_t queued_keys() const { return parts_.state.keys.size(); }
 
  private:
-  HostHooks& host_;
-  ScreenState state_;
+  Screen::Parts parts_;
   Screen screen_;
 };
 

@@ -8,7 +8,7 @@ namespace screen {
 void HostedScreen::start_program_thread(Program program) {
   std::thread([this, program = std::move(program)] {
     program(screen_);
-    host_.end_process(0);
+    parts_.host.end_process(0);
   }).detach();
 }
 

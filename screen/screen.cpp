@@ -41,27 +41,27 @@ Key wait_key(ScreenState& state, HostHooks& host) {
 
 void Screen::set_screen_mode(int mode) {
   if (mode != kVgaMode) return;
-  state_.pixels.clear();
-  state_.console.home();
+  parts_.state.pixels.clear();
+  parts_.state.console.home();
 }
 
 void Screen::print_text(std::string_view text, bool end_line) {
-  state_.console.print(text, end_line);
+  parts_.state.console.print(text, end_line);
 }
 
-void Screen::fit_text(std::string_view text) { state_.console.fit(text); }
+void Screen::fit_text(std::string_view text) { parts_.state.console.fit(text); }
 
 void Screen::clear_screen() {
-  host_.clearing();
-  state_.pixels.clear();
-  state_.console.home();
+  parts_.host.clearing();
+  parts_.state.pixels.clear();
+  parts_.state.console.home();
 }
 
 void Screen::plot_row(int y, int x0, std::span<const PaletteIndex> colours) {
-  state_.pixels.write_row(y, x0, colours);
+  parts_.state.pixels.write_row(y, x0, colours);
 }
 
-std::uint64_t Screen::pixel_generation() const { return state_.pixels.changes(); }
+std::uint64_t Screen::pixel_generation() const { return parts_.state.pixels.changes(); }
 
 void Screen::plot_pixel(float x, float y, float colour) {
   // Range test in float first: it also rejects NaN and values no int can hold.
@@ -69,7 +69,7 @@ void Screen::plot_pixel(float x, float y, float colour) {
   const int xi = static_cast<int>(round_half_even(x));
   const int yi = static_cast<int>(round_half_even(y));
   if (xi < 0 || xi >= kWidth || yi < 0 || yi >= kHeight) return;
-  state_.pixels.set(xi, yi, palette_index(colour));
+  parts_.state.pixels.set(xi, yi, palette_index(colour));
 }
 
 void Screen::fill_box(float x1, float y1, float x2, float y2, float colour) {
@@ -82,18 +82,19 @@ void Screen::fill_box(float x1, float y1, float x2, float y2, float colour) {
   const auto clamp = [](float v, int hi) {
     return static_cast<int>(std::fmin(std::fmax(v, 0.0f), float(hi)));
   };
-  state_.pixels.fill(clamp(left, kWidth - 1), clamp(top, kHeight - 1), clamp(right, kWidth - 1),
-                     clamp(bottom, kHeight - 1), palette_index(colour));
+  parts_.state.pixels.fill(clamp(left, kWidth - 1), clamp(top, kHeight - 1),
+                           clamp(right, kWidth - 1), clamp(bottom, kHeight - 1),
+                           palette_index(colour));
 }
 
 std::string Screen::poll_key() {
   // A key taken at the previous poll has had its frame drawn since: show it now.
-  if (state_.took_key_last_poll) host_.show_now();
-  std::optional<Key> key = state_.keys.pop();
-  if (!key) key = key_after_still_pass(state_, host_);
-  state_.took_key_last_poll = key.has_value();
-  if (key) state_.changes_at_empty_poll.reset();
-  host_.polled();
+  if (parts_.state.took_key_last_poll) parts_.host.show_now();
+  std::optional<Key> key = parts_.state.keys.pop();
+  if (!key) key = key_after_still_pass(parts_.state, parts_.host);
+  parts_.state.took_key_last_poll = key.has_value();
+  if (key) parts_.state.changes_at_empty_poll.reset();
+  parts_.host.polled();
   return key ? key->text() : std::string();
 }
 
@@ -103,25 +104,25 @@ void Screen::input_number(float& target) {
   // The block marks the cell the next character goes to, so a full row wraps at once.
   // `fresh_row` remembers such a wrap: Enter then needs no further line end.
   const auto wrap_if_full = [this] {
-    if (state_.console.cursor().column <= kTextColumns) return false;
-    state_.console.new_line();
+    if (parts_.state.console.cursor().column <= kTextColumns) return false;
+    parts_.state.console.new_line();
     return true;
   };
   const bool started_on_fresh_row = wrap_if_full();
   bool fresh_row = started_on_fresh_row;
-  state_.console.invert_cell(state_.console.cursor());
+  parts_.state.console.invert_cell(parts_.state.console.cursor());
 
   for (;;) {
-    host_.show_now();
-    const Key key = wait_key(state_, host_);
+    parts_.host.show_now();
+    const Key key = wait_key(parts_.state, parts_.host);
     if (key.size != 1) continue;  // keys without a character are no part of a number
     const char c = key.bytes[0];
     if (c == kEnter) break;
     if (c == kBackspace) {
       if (text.empty()) continue;
       text.pop_back();
-      TextPosition at = state_.console.cursor();
-      state_.console.invert_cell(at);
+      TextPosition at = parts_.state.console.cursor();
+      parts_.state.console.invert_cell(at);
       // A long entry may have scrolled its start off the top: those characters have no
       // cell left, so the block stays at row 1, column 1 while they are removed.
       if (at.column > 1) {
@@ -129,34 +130,34 @@ void Screen::input_number(float& target) {
       } else if (at.row > 1) {
         at = {at.row - 1, kTextColumns};
       }
-      state_.console.draw_cell(at, ' ');
-      state_.console.locate(at);
-      state_.console.invert_cell(at);
+      parts_.state.console.draw_cell(at, ' ');
+      parts_.state.console.locate(at);
+      parts_.state.console.invert_cell(at);
       // As if the shorter text had been typed: at column 1 its last character filled the row above.
       fresh_row = text.empty() ? started_on_fresh_row : at.column == 1;
       continue;
     }
     if (!number_entry_accepts(text, c)) continue;
     text += c;
-    state_.console.print(std::string_view(&c, 1), false);  // overwrites the block
+    parts_.state.console.print(std::string_view(&c, 1), false);  // overwrites the block
     fresh_row = wrap_if_full();
-    state_.console.invert_cell(state_.console.cursor());
+    parts_.state.console.invert_cell(parts_.state.console.cursor());
   }
 
-  state_.console.invert_cell(state_.console.cursor());
+  parts_.state.console.invert_cell(parts_.state.console.cursor());
   target = number_entry_value(text);
-  if (!fresh_row) state_.console.new_line();
-  host_.show_now();
+  if (!fresh_row) parts_.state.console.new_line();
+  parts_.host.show_now();
 }
 
 void Screen::end_program() {
-  state_.console.clear_row(kTextRows);
-  state_.console.locate({kTextRows, 1});
-  state_.console.print("Press any key to continue", false);
-  state_.keys.discard();
-  host_.show_now();
-  wait_key(state_, host_);
-  host_.end_process(0);
+  parts_.state.console.clear_row(kTextRows);
+  parts_.state.console.locate({kTextRows, 1});
+  parts_.state.console.print("Press any key to continue", false);
+  parts_.state.keys.discard();
+  parts_.host.show_now();
+  wait_key(parts_.state, parts_.host);
+  parts_.host.end_process(0);
   std::abort();  // hosts never return from end_process
 }
 

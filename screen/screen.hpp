@@ -16,9 +16,6 @@
 
 namespace screen {
 
-class HostHooks;
-struct ScreenState;
-
 inline constexpr int kVgaMode = 12;  // 640 x 480, 16 colours
 
 class Screen {
@@ -56,10 +53,11 @@ class Screen {
 
  private:
   friend class HostedScreen;  // makes the one Screen of a host and is the host's side of it
-  Screen(ScreenState& state, HostHooks& host) : state_(state), host_(host) {}
+  // What the screen holds and the host it calls, owned by its HostedScreen (host.hpp).
+  struct Parts;
+  explicit Screen(Parts& parts) : parts_(parts) {}
 
-  ScreenState& state_;
-  HostHooks& host_;
+  Parts& parts_;
 };
 
 // The decimal text of a number as the screen prints it: " 1", " 640", "-2.5", " 1.5E+07".
