@@ -34,7 +34,7 @@ constexpr int kEndPromptRow = screen::kTextRows;
 constexpr int kEndPromptColumns = 25;  // "Press any key to continue"
 constexpr auto kHangGuard = 10s;       // only against hangs; no figure depends on it
 constexpr auto kPromptSettle = 500ms;  // start-up work done before the prompt's CPU is read
-constexpr auto kPromptWatch = 3s;
+constexpr auto kCpuWatch = 3s;
 constexpr auto kCyclingSettle = 1s;  // the cycle's memory has grown to its size by then
 
 double milliseconds(Clock::duration d) {
@@ -158,6 +158,11 @@ class Measurer {
   e2e::XConnection x_;
 };
 
+CpuReading cpu_over_watch(const e2e::Program& program) {
+  const e2e::CpuShare share = e2e::cpu_share({program.pid()}, kCpuWatch).front();
+  return {share.ticks_percent, share.scheduler_percent, share.seconds};
+}
+
 bool exited_cleanly(e2e::Program& program) {
   const std::optional<int> code = program.wait_for_exit(kHangGuard);
   return code == 0;
@@ -174,20 +179,23 @@ WindowSamples measure_window(const WindowOptions& options) {
     std::this_thread::sleep_for(std::chrono::microseconds(jitter_us(random)));
   };
 
-  // Start-up, "q" in the cycle and the memory while cycling: a fresh process each time.
+  // Start-up, "q" in the cycle, and in the first runs the memory while cycling and the
+  // CPU at the still pattern before "q": a fresh process each time.
   for (int i = 0; i < options.starts; ++i) {
     e2e::Program program(measurer.display());
     const ::Window window = measurer.start_to_prompt(program, &samples.start_to_prompt_ms);
     measurer.press("7");
     measurer.press("Return");
     measurer.wait_for_frames(window, program);
-    if (i < options.rss_starts) {
+    if (i < options.still_starts) {
       std::this_thread::sleep_for(kCyclingSettle);
-      samples.cycling_rss_kb.push_back(ProcessStats(program.pid()).resident_kb());
+      samples.cycling_rss_kb.push_back(e2e::ProcessStats(program.pid()).resident_kb());
+      samples.still_cpu.push_back(cpu_over_watch(program));
+      samples.q_after_still_ms.push_back(measurer.quit_through_end_prompt(window, program));
     } else {
       jitter();
+      samples.quit_to_end_prompt_ms.push_back(measurer.quit_through_end_prompt(window, program));
     }
-    samples.quit_to_end_prompt_ms.push_back(measurer.quit_through_end_prompt(window, program));
     ++samples.runs;
     if (!exited_cleanly(program)) ++samples.unclean_exits;
   }
@@ -196,16 +204,7 @@ WindowSamples measure_window(const WindowOptions& options) {
   e2e::Program program(measurer.display());
   const ::Window window = measurer.start_to_prompt(program, nullptr);
   std::this_thread::sleep_for(kPromptSettle);
-  const ProcessStats stats(program.pid());
-  const double ticks_before = stats.tick_seconds(), scheduler_before = stats.scheduler_seconds();
-  const auto watch_start = Clock::now();
-  std::this_thread::sleep_for(kPromptWatch);
-  const double ticks_after = stats.tick_seconds(), scheduler_after = stats.scheduler_seconds();
-  samples.prompt_cpu_seconds = std::chrono::duration<double>(Clock::now() - watch_start).count();
-  samples.prompt_cpu_percent_ticks =
-      100 * (ticks_after - ticks_before) / samples.prompt_cpu_seconds;
-  samples.prompt_cpu_percent_scheduler =
-      100 * (scheduler_after - scheduler_before) / samples.prompt_cpu_seconds;
+  samples.prompt_cpu = cpu_over_watch(program);
 
   const e2e::RgbImage block = measurer.look(window, kCursorCell, program);
   for (int i = 0; i < options.digits; ++i) {

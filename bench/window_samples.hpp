@@ -9,9 +9,9 @@
 namespace bench {
 
 struct WindowOptions {
-  int starts = 20;     // fresh processes: start-up, "q" in the cycle, exit code
-  int rss_starts = 5;  // of those, the ones that also read resident memory while cycling
-  int digits = 100;    // digits typed and erased at the count prompt
+  int starts = 20;       // fresh processes: start-up, "q" in the cycle, exit code
+  int still_starts = 6;  // of those, the ones that watch the still pattern before "q"
+  int digits = 100;      // digits typed and erased at the count prompt
 };
 
 // Thrown when something the measurements wait for never shows (no window, no echo).

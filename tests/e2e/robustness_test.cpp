@@ -279,7 +279,8 @@ TEST_P(LostDisplay, EndsTheProgramWithAMessageAndCode1) {
 
 INSTANTIATE_TEST_SUITE_P(InState, LostDisplay,
                          testing::Values(StateCase{"CountPrompt", wait_for_count_prompt},
-                                         StateCase{"Cycle", reach_cycle}),
+                                         StateCase{"Cycle", reach_cycle},
+                                         StateCase{"StillPattern", reach_still_pattern}),
                          state_name);
 
 // The display goes away at moments through start-up, from before the program has

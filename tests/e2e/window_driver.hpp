@@ -14,14 +14,12 @@
 #include <string_view>
 
 #include "expected_screen.hpp"
+#include "program.hpp"
 
 namespace e2e {
 
 using namespace std::chrono_literals;
 
-// How long a wait may take before the program counts as hung, unless the caller knows
-// better: far above what any step takes even under the sanitizers on a loaded machine.
-inline constexpr std::chrono::milliseconds kHangGuard = 5s;
 // A typist's pace between two characters.
 inline constexpr int kTypingDelayMs = 12;
 
@@ -48,6 +46,8 @@ class WindowDriver {
   // The close button, as the user clicks it.
   virtual void close_window() = 0;
   virtual bool program_running() = 0;
+  // The program's process: the Linux binary, or the Windows one's Wine process.
+  virtual Program& program() = 0;
   // The exit code is `expected`, and nothing went wrong on the program's way out (a
   // sanitizer report, say); a failure once the program still runs after `hang_guard`.
   virtual testing::AssertionResult wait_for_exit_code(

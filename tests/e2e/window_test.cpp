@@ -42,8 +42,8 @@ TEST_P(NumberKeys, CtrlDigitsTypeNothingAndTheKeypadTypesAPoint) {
 INSTANTIATE_TEST_SUITE_P(Layouts, NumberKeys, testing::ValuesIn(kKeypadCases), keypad_name);
 
 // The close button ends the program with code 0 whatever it is doing: waiting in the
-// count prompt, drawing frames without pause, in the manual entry at its count prompt
-// and at a colour's value prompt, at the end prompt.
+// count prompt, drawing frames without pause, asleep at the still pattern, in the manual entry at
+// its count prompt and at a colour's value prompt, at the end prompt.
 class CloseButton : public WindowTest<StateCase> {};
 
 TEST_P(CloseButton, ExitsWithCode0) {
@@ -56,10 +56,21 @@ TEST_P(CloseButton, ExitsWithCode0) {
 INSTANTIATE_TEST_SUITE_P(InState, CloseButton,
                          testing::Values(StateCase{"CountPrompt", reach_count_prompt},
                                          StateCase{"Cycle", reach_cycle},
+                                         StateCase{"StillPattern", reach_still_pattern},
                                          StateCase{"ManualEntry", reach_manual_entry},
                                          StateCase{"ValuePrompt", reach_value_prompt},
                                          StateCase{"EndPrompt", reach_end_prompt}),
                          state_name);
+
+// The prompts and the patterns the cycle redraws without pause: while the picture stays
+// still, the program's process takes next to nothing of a core (a figure, see steps.hpp).
+class StillWindow : public WindowTest<StateCase> {};
+
+TEST_P(StillWindow, CostsNoCpuAndTheCloseButtonStillEndsIt) {
+  check_a_still_picture_costs_no_cpu(session_, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(InState, StillWindow, testing::ValuesIn(kStillStates), state_name);
 
 TEST(WindowWithoutDisplay, ReportsOnStderrAndExits1) {
   struct Case {

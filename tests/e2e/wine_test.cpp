@@ -3,9 +3,13 @@
 // foreground window across all the displays its server serves, so these tests run one
 // at a time (CTest resource lock "wine").
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <initializer_list>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -55,8 +59,34 @@ void start_wine(const std::optional<std::string>& display) {
   }
 }
 
+// Wine's own processes for the tests' prefix beside the program's: its server, and the
+// services and the desktop wineboot started. A Wine process runs one of Wine's binaries
+// (the wine loader, its preloader, wineserver) with the prefix in its environment.
+std::vector<Companion> wine_companions(pid_t program) {
+  Companion server{"wineserver", {}}, services{"other_wine_processes", {}};
+  const std::string prefix = std::string("WINEPREFIX=") + E2E_WINEPREFIX_PATH;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    const pid_t pid = std::stoi(name);
+    if (pid == program) continue;
+    std::error_code unreadable;
+    const std::string exe =
+        std::filesystem::read_symlink(entry.path() / "exe", unreadable).filename().string();
+    if (unreadable || !exe.starts_with("wine")) continue;
+    std::ifstream in(entry.path() / "environ");
+    const std::string environ((std::istreambuf_iterator<char>(in)),
+                              std::istreambuf_iterator<char>());
+    if (environ.find(prefix + '\0') == std::string::npos) continue;
+    (exe.starts_with("wineserver") ? server : services).pids.push_back(pid);
+  }
+  return {server, services};
+}
+
 ProgramCommand wine_program(std::vector<std::string> environment = {}) {
-  ProgramCommand command{{E2E_WINE_PATH, E2E_WINE_PROGRAM_PATH}, wine_environment(), start_wine};
+  ProgramCommand command{
+      {E2E_WINE_PATH, E2E_WINE_PROGRAM_PATH}, wine_environment(), start_wine, wine_companions};
   command.environment.insert(command.environment.end(), environment.begin(), environment.end());
   return command;
 }
@@ -116,8 +146,19 @@ TEST_P(WineCloseButton, ExitsWithCode0) {
 INSTANTIATE_TEST_SUITE_P(InState, WineCloseButton,
                          testing::Values(StateCase{"CountPrompt", reach_count_prompt},
                                          StateCase{"Cycle", reach_cycle},
+                                         StateCase{"StillPattern", reach_still_pattern},
                                          StateCase{"EndPrompt", reach_end_prompt}),
                          state_name);
+
+// The figure is the program's own Wine process (the loader that runs the .exe, all its
+// threads); Wine's server and its other processes are reported beside it.
+class WineStillWindow : public WineWindowTest<StateCase> {};
+
+TEST_P(WineStillWindow, CostsNoCpuAndTheCloseButtonStillEndsIt) {
+  check_a_still_picture_costs_no_cpu(session_, GetParam(), kCloseGuard);
+}
+
+INSTANTIATE_TEST_SUITE_P(InState, WineStillWindow, testing::ValuesIn(kStillStates), state_name);
 
 // A window that cannot be opened (SDL asked for its invisible dummy driver) stops the
 // start: the reason goes to stderr and into a message box, and the program waits for

@@ -64,7 +64,7 @@ class WaylandSession final : public WindowDriver {
   // window menu or shortcut does.
   void close_window() override;
   bool program_running() override { return program_->running(); }
-  Program& program() { return *program_; }
+  Program& program() override { return *program_; }
   testing::AssertionResult wait_for_exit_code(
       int expected, std::chrono::milliseconds hang_guard = kHangGuard) override;
 

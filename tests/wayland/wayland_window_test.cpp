@@ -94,11 +94,10 @@ TEST_F(WaylandWindow, AHeldKeyRepeatsUntilReleased) {
 
 // ---- The close request and the compositor lost, in every state ----------------------
 
-constexpr StateCase kStates[] = {{"CountPrompt", reach_count_prompt},
-                                 {"Cycle", reach_cycle},
-                                 {"ManualEntry", reach_manual_entry},
-                                 {"ValuePrompt", reach_value_prompt},
-                                 {"EndPrompt", reach_end_prompt}};
+constexpr StateCase kStates[] = {
+    {"CountPrompt", reach_count_prompt},   {"Cycle", reach_cycle},
+    {"StillPattern", reach_still_pattern}, {"ManualEntry", reach_manual_entry},
+    {"ValuePrompt", reach_value_prompt},   {"EndPrompt", reach_end_prompt}};
 
 class WaylandState : public WaylandTest<StateCase> {};
 
@@ -121,6 +120,16 @@ TEST_P(WaylandState, TheCompositorLostEndsWithOneLineAndCode1) {
 }
 
 INSTANTIATE_TEST_SUITE_P(InState, WaylandState, testing::ValuesIn(kStates), state_name);
+
+// ---- A still picture costs nothing ---------------------------------------------------
+
+class WaylandStillWindow : public WaylandTest<StateCase> {};
+
+TEST_P(WaylandStillWindow, CostsNoCpuAndTheCloseRequestStillEndsIt) {
+  check_a_still_picture_costs_no_cpu(session_, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(InState, WaylandStillWindow, testing::ValuesIn(kStillStates), state_name);
 
 // ---- Keys typed ahead -----------------------------------------------------------------
 
