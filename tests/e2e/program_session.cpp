@@ -109,9 +109,11 @@ testing::AssertionResult ProgramSession::wait_until_window_matches(
                     : std::string());
 }
 
-testing::AssertionResult ProgramSession::wait_for_exit_code(int expected,
-                                                            std::chrono::milliseconds hang_guard) {
-  return program_->wait_for_exit_code(expected, hang_guard);
+SessionKind x11_kind() {
+  return {"X11", [](const Keyboard& keyboard) {
+            return std::make_unique<ProgramSession>(
+                keyboard.keypad_comma ? with_keypad_comma(native_program()) : native_program());
+          }};
 }
 
 }  // namespace e2e

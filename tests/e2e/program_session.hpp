@@ -20,12 +20,6 @@
 
 namespace e2e {
 
-// Empty when the window shows exactly `want`; otherwise a readable account of the
-// difference: the number of wrong pixels, their bounding box and the first few.
-inline std::string window_difference(const expected::Picture& want, const RgbImage& window) {
-  return expected::difference(want, expected::XrgbView{window.width, window.height, window.pixels});
-}
-
 class ProgramSession final : public WindowDriver {
  public:
   // A private server and the program on it.
@@ -49,37 +43,29 @@ class ProgramSession final : public WindowDriver {
       std::chrono::milliseconds hang_guard = kHangGuard);
   ::Window window() const { return window_; }
   XConnection& x() { return *x_; }
-  Program& program() override { return *program_; }
-
   // The window's attributes and WM_NAME.
   testing::AssertionResult window_is(int width, int height, std::string_view caption) override;
 
   // xdotool presses Shift where a character's case needs it.
   void type(std::string_view text, int delay_ms = kTypingDelayMs) override;
   void key(std::string_view keysym) override;
-  // Keys by keysym name or combination ("a", "A", "comma", "ctrl+a"), in one run of
-  // xdotool: with no delay they come faster than the program takes them.
-  void keys(const std::vector<std::string>& keysyms, int delay_ms = 0);
+  // In one run of xdotool.
+  void keys(const std::vector<std::string>& keysyms, int delay_ms = 0) override;
 
   testing::AssertionResult wait_until_window_matches(
       const expected::Picture& want, std::chrono::milliseconds hang_guard = kHangGuard) override;
 
   // The window's pixels as the server has them, or nothing if it cannot be read.
-  std::optional<RgbImage> capture() { return x_->capture(window_); }
+  std::optional<RgbImage> capture() override { return x_->capture(window_); }
 
   // WM_DELETE_WINDOW, as a window manager sends it.
   void close_window() override { x_->send_delete_window(window_); }
-  bool program_running() override { return program_->running(); }
-
-  // A sanitizer report on the program's stderr fails it too, whatever the exit code: the
-  // program ends through _Exit, which skips the sanitizers' own exit-code checks.
-  testing::AssertionResult wait_for_exit_code(
-      int expected, std::chrono::milliseconds hang_guard = kHangGuard) override;
+  Program& program() override { return *program_; }
 
   // The display goes away under the running program. The harness's own connection is
   // closed first, since Xlib ends any client whose server vanishes, the test process
   // included; x() and the window checks go with it.
-  void kill_display() {
+  void lose_display() override {
     x_.reset();
     xvfb_.kill_now();
   }
@@ -94,14 +80,6 @@ class ProgramSession final : public WindowDriver {
 };
 
 // The Linux binary this build made, in a private Xvfb.
-struct NativeSession {
-  using Session = ProgramSession;
-  static ProgramSession start() { return ProgramSession(native_program()); }
-  static constexpr std::chrono::milliseconds kWindowGuard = kHangGuard;
-};
-
-// The Linux binary's window up before the test body runs.
-template <typename Case = NoCase>
-using WindowTest = SessionTest<NativeSession, Case>;
+SessionKind x11_kind();
 
 }  // namespace e2e

@@ -20,14 +20,11 @@ namespace e2e {
 
 // A state the program is brought into before the test acts on it.
 struct StateCase {
-  const char* state;
+  const char* name;
   testing::AssertionResult (*reach)(WindowDriver& session);
 };
 
-inline void PrintTo(const StateCase& c, std::ostream* os) { *os << c.state; }
-inline std::string state_name(const testing::TestParamInfo<StateCase>& param) {
-  return param.param.state;
-}
+inline void PrintTo(const StateCase& c, std::ostream* os) { *os << c.name; }
 
 // Answers the first prompt and waits for the first full frame.
 inline testing::AssertionResult enter_count(WindowDriver& session, std::string_view typed,
@@ -79,19 +76,15 @@ inline void check_opens_unscaled_with_the_count_prompt(WindowDriver& session) {
   EXPECT_TRUE(wait_for_count_prompt(session));
 }
 
-// The keypad's decimal key as layouts have it: a point, or a comma (`comma`: the X
-// keymap is changed to it before the program starts, see with_keypad_comma).
-struct KeypadCase {
+// The keypad's decimal key as layouts have it: a point, or a comma.
+struct KeyboardCase {
   const char* name;
-  bool comma;
-  const char* keysym;  // of the key with Num Lock on
+  Keyboard keyboard;
+  const char* keypad_decimal;  // the key's keysym with Num Lock on
 };
-inline constexpr KeypadCase kKeypadCases[] = {{"KeypadPoint", false, "KP_Decimal"},
-                                              {"KeypadComma", true, "KP_Separator"}};
-inline void PrintTo(const KeypadCase& c, std::ostream* os) { *os << c.name; }
-inline std::string keypad_name(const testing::TestParamInfo<KeypadCase>& param) {
-  return param.param.name;
-}
+inline constexpr KeyboardCase kKeyboardCases[] = {{"US", kUsKeyboard, "KP_Decimal"},
+                                                  {"German", kGermanKeyboard, "KP_Separator"}};
+inline void PrintTo(const KeyboardCase& c, std::ostream* os) { *os << c.name; }
 
 // Number keys as a typist presses them: Ctrl with a digit types nothing, and the keypad's
 // decimal key types the decimal point whatever the layout puts on it (`keypad_decimal`
@@ -146,9 +139,6 @@ struct PatternCase {
 inline void PrintTo(const PatternCase& c, std::ostream* os) {
   *os << '"' << c.typed << "\" then " << c.quit_key;
 }
-inline std::string pattern_name(const testing::TestParamInfo<PatternCase>& param) {
-  return param.param.name;
-}
 
 // The pattern of the typed count, then the quit key: the end prompt over the unchanged
 // pattern waits for a key, and the key ends the program with 0.
@@ -163,8 +153,8 @@ inline void check_pattern_then_end_prompt(WindowDriver& session, const PatternCa
 }
 
 // The colours "w" in the cycle gives when count 3 is typed ahead, then 4, 12 and 14.
-inline const std::vector<screen::PaletteIndex> kTypedColours = {4, 12,
-                                                                14};  // red, light red, yellow
+inline const std::vector<screen::PaletteIndex> kThreeTypedColours = {4, 12,
+                                                                     14};  // red, light red, yellow
 
 // "w" in the cycle, count 3 typed ahead, then the typed colours: the pattern and the bar
 // show them.
@@ -183,7 +173,7 @@ inline testing::AssertionResult reach_typed_colours(WindowDriver& session) {
     session.type(value);
     session.key("Return");
   }
-  return session.wait_until_window_matches(expected::frame(kTypedColours, 3.0f));
+  return session.wait_until_window_matches(expected::frame(kThreeTypedColours, 3.0f));
 }
 
 // The typed colours replace the automatic ones, and "q" then a key ends the program with 0.
@@ -193,7 +183,7 @@ inline void check_typed_colours_replace_the_automatic_ones(WindowDriver& session
 
   session.type("q");
   ASSERT_TRUE(session.wait_until_window_matches(
-      expected::end_prompt(expected::frame(kTypedColours, 3.0f))));
+      expected::end_prompt(expected::frame(kThreeTypedColours, 3.0f))));
   session.type("x");
   EXPECT_TRUE(session.wait_for_exit_code(0));
 }
