@@ -23,9 +23,9 @@
 #include <vector>
 
 #include "count_options.hpp"
+#include "cpu_watch.hpp"
 #include "expected_screen.hpp"
 #include "figures.hpp"
-#include "process_stats.hpp"
 #include "wayland_session.hpp"
 
 namespace {
@@ -60,11 +60,6 @@ Clock::time_point shown_at(e2e::WaylandSession& session, const expected::Picture
   }
 }
 
-bench::CpuReading cpu_over_watch(e2e::WaylandSession& session) {
-  const e2e::CpuShare share = e2e::cpu_share({session.program().pid()}, kCpuWatch).front();
-  return {share.ticks_percent, share.scheduler_percent, share.seconds};
-}
-
 void wait_for_count_prompt(e2e::WaylandSession& session) {
   // The session looks for the window again while the compositor still places it.
   if (!session.wait_for_window(kHangGuard) ||
@@ -89,7 +84,7 @@ bench::CompositorSamples measure(e2e::WaylandSession::Client client, int starts,
     session.key("Return");
     shown_at(session, pattern);
     std::this_thread::sleep_for(kStillSettle);
-    m.still_cpu.push_back(cpu_over_watch(session));
+    m.still_cpu.push_back(bench::watch_cpu(session.program().pid(), kCpuWatch));
     const auto pressed = Clock::now();
     session.key("q");
     m.q_after_still_ms.push_back(
@@ -99,7 +94,7 @@ bench::CompositorSamples measure(e2e::WaylandSession::Client client, int starts,
   e2e::WaylandSession session("us", client);
   wait_for_count_prompt(session);
   std::this_thread::sleep_for(kPromptSettle);
-  m.prompt_cpu = cpu_over_watch(session);
+  m.prompt_cpu = bench::watch_cpu(session.program().pid(), kCpuWatch);
 
   for (int i = 0; i < digits; ++i) {
     const auto asked = Clock::now();

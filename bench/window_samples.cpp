@@ -9,6 +9,7 @@
 
 #include "core/text_console.hpp"
 #include "core/vga_font.hpp"
+#include "cpu_watch.hpp"
 #include "expected_screen.hpp"
 #include "process_stats.hpp"
 #include "program_session.hpp"
@@ -99,11 +100,6 @@ class Measured {
   e2e::ProgramSession session_;
 };
 
-CpuReading cpu_over_watch(const e2e::Program& program) {
-  const e2e::CpuShare share = e2e::cpu_share({program.pid()}, kCpuWatch).front();
-  return {share.ticks_percent, share.scheduler_percent, share.seconds};
-}
-
 }  // namespace
 
 WindowSamples measure_window(const WindowOptions& options) {
@@ -126,7 +122,7 @@ WindowSamples measure_window(const WindowOptions& options) {
     if (i < options.still_starts) {
       std::this_thread::sleep_for(kCyclingSettle);
       samples.cycling_rss_kb.push_back(e2e::ProcessStats(m.program().pid()).resident_kb());
-      samples.still_cpu.push_back(cpu_over_watch(m.program()));
+      samples.still_cpu.push_back(watch_cpu(m.program().pid(), kCpuWatch));
       samples.q_after_still_ms.push_back(m.key_to("q", kEndRow, end_prompt, "the end prompt"));
     } else {
       jitter();
@@ -142,7 +138,7 @@ WindowSamples measure_window(const WindowOptions& options) {
   Measured m;
   m.start_to_prompt();
   std::this_thread::sleep_for(kPromptSettle);
-  samples.prompt_cpu = cpu_over_watch(m.program());
+  samples.prompt_cpu = watch_cpu(m.program().pid(), kCpuWatch);
   for (int i = 0; i < options.digits; ++i) {
     jitter();
     samples.digit_echo_ms.push_back(
