@@ -1,6 +1,6 @@
-// The native Wayland window under a headless sway without XWayland: every scenario of
-// window_scenarios.cpp, what the compositor knows of the window, key repeat, and the
-// choice between the native window and the X11 one.
+// The native Wayland window under a headless sway without XWayland and under weston
+// (libdecor_test.cpp): every scenario of window_scenarios.cpp; what sway knows of the
+// window, key repeat, and the choice between the native window and the X11 one.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,11 +13,12 @@
 #include "expected_screen.hpp"
 #include "steps.hpp"
 #include "wayland_session.hpp"
+#include "weston_session.hpp"
 
 namespace e2e {
 
 const std::vector<SessionKind>& session_kinds() {
-  static const std::vector<SessionKind> kinds = {sway_kind()};
+  static const std::vector<SessionKind> kinds = {sway_kind(), weston_kind()};
   return kinds;
 }
 
