@@ -5,10 +5,16 @@
 #include <map>
 #include <optional>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace bench {
+
+// Thrown when something the measurements wait for never shows (no window, no echo).
+struct CannotMeasure : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
 
 // Median CPU time in nanoseconds of each frame benchmark, by its name ("draw_frame/7").
 using BenchmarkTimes = std::map<std::string, double>;

@@ -40,10 +40,6 @@ constexpr auto kPromptSettle = 500ms;  // start-up work done before the prompt's
 constexpr auto kStillSettle = 1s;
 constexpr auto kCpuWatch = 3s;
 
-struct CannotMeasure : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
-
 double milliseconds(Clock::duration d) {
   return std::chrono::duration<double, std::milli>(d).count();
 }
@@ -56,7 +52,7 @@ Clock::time_point shown_at(e2e::WaylandSession& session, const expected::Picture
     const std::optional<e2e::RgbImage> window = session.capture();
     const auto now = Clock::now();
     if (window && e2e::window_difference(want, *window).empty()) return now;
-    if (now >= deadline) throw CannotMeasure("the window never showed what was awaited");
+    if (now >= deadline) throw bench::CannotMeasure("the window never showed what was awaited");
   }
 }
 
@@ -64,7 +60,7 @@ void wait_for_count_prompt(e2e::WaylandSession& session) {
   // The session looks for the window again while the compositor still places it.
   if (!session.wait_for_window(kHangGuard) ||
       !session.wait_until_window_matches(expected::count_prompt(), kHangGuard)) {
-    throw CannotMeasure("no count prompt in the window");
+    throw bench::CannotMeasure("no count prompt in the window");
   }
 }
 
