@@ -6,7 +6,8 @@
 #   ./dev.sh test [ARGS]  build and run every test (ARGS go to ctest, e.g. -R Frame)
 #   ./dev.sh sanitizers   every test again under ASan+UBSan (clang), then under TSan (g++)
 #   ./dev.sh fuzz [SECS]  the number-entry fuzzer for SECS seconds (default 60)
-#   ./dev.sh bench        the benchmarks and the end-to-end speed figures
+#   ./dev.sh bench [ARGS] the benchmarks and the end-to-end speed figures of the X11 window
+#                         (ARGS go to measure_figures) and of the native Wayland window
 #   ./dev.sh web [serve [--port N] | build | test | figures | screenshot]
 #                         build the web page into build-web/page/ and serve it on
 #                         127.0.0.1:8080 (or port N); or only build it; or run its unit tests under
@@ -193,7 +194,12 @@ case "$command" in
   bench)
     install_missing "${test_packages[@]}"
     build build "${desktop[@]}"
-    exec build/bench/measure_figures "$@"
+    # The X11 window's figures (ARGS go to measure_figures), then the native Wayland
+    # window's: the worse exit code of the two.
+    status=0
+    build/bench/measure_figures "$@" || status=$?
+    build/bench/wayland_figures || { code=$?; [ "$code" -gt "$status" ] && status=$code; }
+    exit "$status"
     ;;
   web)
     case "${1:-serve}" in

@@ -50,23 +50,22 @@ class WaylandSession final : public WindowDriver {
     keyboard_->type(text, delay_ms);
   }
   void key(std::string_view keysym) override { keyboard_->keys({std::string(keysym)}, 0); }
-  void keys(const std::vector<std::string>& keysyms, int delay_ms = 0) {
+  void keys(const std::vector<std::string>& keysyms, int delay_ms = 0) override {
     keyboard_->keys(keysyms, delay_ms);
   }
   VirtualKeyboard& keyboard() { return *keyboard_; }
 
   // The window's pixels as the compositor shows them, 0x00RRGGBB.
-  std::optional<RgbImage> capture();
+  std::optional<RgbImage> capture() override;
   testing::AssertionResult wait_until_window_matches(
       const expected::Picture& want, std::chrono::milliseconds hang_guard = kHangGuard) override;
 
   // The compositor asks the window to close (xdg_toplevel.close), as its close button,
   // window menu or shortcut does.
   void close_window() override;
-  bool program_running() override { return program_->running(); }
-  Program& program() { return *program_; }
-  testing::AssertionResult wait_for_exit_code(
-      int expected, std::chrono::milliseconds hang_guard = kHangGuard) override;
+  // The compositor dies at once, as when a session ends under its clients.
+  void lose_display() override { sway_->kill_now(); }
+  Program& program() override { return *program_; }
 
   Sway& sway() { return *sway_; }
 
@@ -82,14 +81,8 @@ class WaylandSession final : public WindowDriver {
   std::filesystem::path capture_file_;
 };
 
-// The Linux binary on a private headless sway.
-struct SwaySession {
-  using Session = WaylandSession;
-  static WaylandSession start() { return WaylandSession(); }
-  static constexpr std::chrono::milliseconds kWindowGuard = kHangGuard;
-};
-
-template <typename Case = NoCase>
-using WaylandTest = SessionTest<SwaySession, Case>;
+// The Linux binary on a private headless sway, the compositor's keyboard on the layout
+// asked for.
+SessionKind sway_kind();
 
 }  // namespace e2e
