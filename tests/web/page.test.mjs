@@ -9,7 +9,7 @@ import {KnownDevices} from 'puppeteer-core';
 import {pathToFileURL} from 'node:url';
 
 import {
-  canvasPixels, engine, host, hostNames, launchBrowser, openPage, pageSite, singleFile, typeKeys, waitForScreen,
+  canvasPixels, cpuShare, engine, host, hostNames, launchBrowser, openPage, pageSite, singleFile, typeKeys, waitForScreen,
 } from './browser.mjs';
 import {installProbe} from './probe.mjs';
 
@@ -183,20 +183,52 @@ describe(`the page in ${engine}, ${hostNames[host]}`, () => {
     });
   }
 
-  test('paints the canvas only when pixels changed: the still picture redrawn costs nothing', async (t) => {
-    const {page} = await pageInCycle(t, {beforeLoad: (page) => page.evaluateOnNewDocument(installProbe)});
-    await sleep(100);
-    const painted = await page.evaluate(async () => {
-      const {puts, frames} = window.__probe;
-      const before = {puts: puts.length, frames: frames.length, turns: window.__probe.turns};
-      await new Promise((done) => setTimeout(done, 500));
-      return {puts: puts.length - before.puts, frames: frames.length - before.frames,
-              turns: window.__probe.turns - before.turns};
-    });
-    assert.ok(painted.frames >= 10, `${painted.frames} animation frames ran`);
-    // The program redraws frame after frame, far more often than the screen refreshes.
-    assert.ok(painted.turns > 2 * painted.frames, `${painted.turns} program turns in ${painted.frames} frames`);
-    assert.equal(painted.puts, 0, 'paints while the program redraws the same picture');
+  test('at a still picture paints nothing, takes no turn and asks for no animation frame, yet answers the next key', async (t) => {
+    const {page, errors} = await pageInCycle(t, {beforeLoad: (page) => page.evaluateOnNewDocument(installProbe)});
+    const since = (before) => page.evaluate((before) => {
+      const {puts, frames, turns} = window.__probe;
+      return {puts: puts.length - before.puts, frames: frames.length - before.frames, turns: turns - before.turns};
+    }, before);
+    // Still once the frame that showed the pattern and the program's last pass are over.
+    await page.waitForFunction(() => performance.now() - Math.max(window.__probe.frames.at(-1),
+                                                                    window.__probe.turnTimes.at(-1) ?? 0) > 250,
+                               {timeout: 5000, polling: 50});
+    const before = await since({puts: 0, frames: 0, turns: 0});
+    await sleep(500);
+    assert.deepEqual(await since(before), {puts: 0, frames: 0, turns: 0}, 'work done at a still picture');
+    // The next key wakes it: its answer drawn and painted in a frame asked for at once.
+    await typeKeys(page, 'q');
+    await waitForScreen(page, 'end_prompt_7');
+    const woken = await since(before);
+    assert.ok(woken.puts >= 1 && woken.frames >= 1, JSON.stringify(woken));
+    assert.deepEqual(errors, []);
+  });
+
+  // The figure beside its target: the browser's processes, in front with the page at a
+  // still picture, against the same browser with a blank tab in front.
+  test('costs the browser next to nothing in front at a still pattern and at the count prompt', async (t) => {
+    const seconds = 3;
+    const blank = await browser.browser.newPage();
+    await blank.goto('data:text/html,<title>blank</title>');
+    await blank.bringToFront();
+    await sleep(300);
+    const idle = await cpuShare(browser.browser.process().pid, seconds);
+    await blank.close();
+    const {page, errors} = await programAtCountPrompt(t);
+    await page.bringToFront();
+    await sleep(300);
+    const prompt = await cpuShare(browser.browser.process().pid, seconds);
+    await typeKeys(page, '7\n');
+    await waitForScreen(page, 'pattern_7');
+    await sleep(300);
+    const still = await cpuShare(browser.browser.process().pid, seconds);
+    const percent = (share) => `${(share * 100).toFixed(1)} %`;
+    t.diagnostic(`CPU of the browser's processes over ${seconds} s: a blank tab ${percent(idle)}, ` +
+                 `the count prompt ${percent(prompt)}, a still pattern ${percent(still)} of a core ` +
+                 '(target: at most 3 % more than the blank tab)');
+    assert.ok(still - idle <= 0.03, `a still pattern: ${percent(still)} against ${percent(idle)} for a blank tab`);
+    assert.ok(prompt - idle <= 0.03, `the count prompt: ${percent(prompt)} against ${percent(idle)} for a blank tab`);
+    assert.deepEqual(errors, []);
   });
 
   test('types no digit for Ctrl with a digit, and a point for the keypad\'s decimal key on any layout', async (t) => {
@@ -327,26 +359,41 @@ describe(`the page in ${engine}, ${hostNames[host]}`, () => {
     const other = await browser.browser.newPage();
     t.after(() => other.close());
     await other.bringToFront();
-    await page.waitForFunction(() => document.visibilityState === 'hidden', {timeout: 5000});
-    await sleep(100);
-    const counts = () => page.evaluate(() => ({turns: window.__probe.turns, frames: window.__probe.frames.length}));
-    const hidden = await counts();
+    await page.waitForFunction(() => window.__probe.visibility.at(-1)?.state === 'hidden', {timeout: 5000});
+    // A key while hidden ("w", a manual entry): the program takes it, and its answer
+    // waits for the page to be seen.
+    await burst(page, 'w');
     await sleep(500);
-    assert.deepEqual(await counts(), hidden, 'the program took turns or frames ran while hidden');
+    const hidden = await page.evaluate(() => {
+      const {frames, turnTimes, visibility} = window.__probe;
+      const at = visibility.at(-1).at;
+      return {frames: frames.filter((time) => time > at).length, turns: turnTimes.filter((time) => time > at).length,
+              state: document.visibilityState};
+    });
+    assert.equal(hidden.state, 'hidden');
+    // An animation frame already on its way when the page was hidden may still come, at
+    // once; none after it.
+    assert.ok(hidden.frames <= 1, `${hidden.frames} animation frames while hidden`);
+    assert.equal(hidden.turns, 0, 'the program took turns while hidden');
 
     await page.bringToFront();
     await page.waitForFunction(() => document.visibilityState === 'visible', {timeout: 5000});
-    await waitForScreen(page, 'pattern_7', {timeout: 0});
-    await typeKeys(page, 'q');
-    await waitForScreen(page, 'end_prompt_7');
+    await waitForScreen(page, 'count_prompt');
+    await typeKeys(page, '2\n4');
+    await waitForScreen(page, 'first_value_prompt_2_4');
     assert.deepEqual(errors, []);
   });
 
   test('keeps every canvas pixel on the same whole number of device pixels at any device pixel ratio', async (t) => {
     const {page, errors} = await programAtCountPrompt(t);
-    // One page, the ratio changed under it: zoom, or the window moved to another screen.
-    for (const ratio of [1, 1.25, 1.5, 1.75, 2, 2.5, 3, 1]) {
-      await page.setViewport({width: 1400, height: 1100, deviceScaleFactor: ratio});
+    // One page, the ratio changed under it: zoom, which keeps the window's device pixels
+    // and so changes its size in CSS pixels; or the window moved to another screen, the
+    // size in CSS pixels kept, which only the ratio's media query tells (Chromium's
+    // emulation does not send that change, so there only zoom).
+    const changes = [['zoom', (ratio) => ({width: Math.round(2800 / ratio), height: Math.round(2200 / ratio)})]];
+    if (engine !== 'chromium') changes.push(['another screen', () => ({width: 1400, height: 1100})]);
+    for (const [change, size] of changes) for (const ratio of [1, 1.25, 1.5, 1.75, 2, 2.5, 3, 1]) {
+      await page.setViewport({...size(ratio), deviceScaleFactor: ratio});
       await page.waitForFunction((ratio) => {
         const box = document.getElementById('screen').getBoundingClientRect();
         return devicePixelRatio === ratio && Math.abs(box.width * ratio / 640 - Math.round(box.width * ratio / 640)) < 1e-3;
@@ -357,10 +404,10 @@ describe(`the page in ${engine}, ${hostNames[host]}`, () => {
       const onGrid = (css) => Math.abs(css * ratio - Math.round(css * ratio)) <= ratio / 64;
       assert.equal(box.ratio, ratio);
       assert.ok(Number.isInteger(Math.round(perPixel)) && Math.abs(perPixel - Math.round(perPixel)) < 1e-3 &&
-                perPixel >= 1, `${ratio}: ${perPixel} device pixels per canvas pixel`);
-      assert.ok(Math.abs(box.cssHeight * ratio / 480 - perPixel) < 1e-3, `${ratio}: square pixels`);
-      assert.ok(onGrid(box.left) && onGrid(box.top), `${ratio}: at ${box.left}, ${box.top} off the device grid`);
-      assert.equal(Math.round(perPixel), Math.max(1, Math.round(ratio)), `${ratio}: the ratio rounded`);
+                perPixel >= 1, `${change} ${ratio}: ${perPixel} device pixels per canvas pixel`);
+      assert.ok(Math.abs(box.cssHeight * ratio / 480 - perPixel) < 1e-3, `${change} ${ratio}: square pixels`);
+      assert.ok(onGrid(box.left) && onGrid(box.top), `${change} ${ratio}: at ${box.left}, ${box.top} off the device grid`);
+      assert.equal(Math.round(perPixel), Math.max(1, Math.round(ratio)), `${change} ${ratio}: the ratio rounded`);
       assert.deepEqual([box.width, box.height], [640, 480]);
     }
     assert.deepEqual(await canvasBox(page).then((b) => [b.cssWidth, b.cssHeight]), [640, 480], 'at 100 %');
