@@ -37,7 +37,7 @@ mergeInto(LibraryManager.library, {
     },
   },
 
-  colour_pattern_page_started__deps: ['$colourPattern', 'colour_pattern_frame'],
+  colour_pattern_page_started__deps: ['$colourPattern', 'colour_pattern_frame', 'colour_pattern_text'],
   colour_pattern_page_started: function(page, rgba) {
     var s = colourPattern;
     s.page = page;
@@ -73,7 +73,14 @@ mergeInto(LibraryManager.library, {
         resume();
       }
       if (s.ended) return;
-      if (_colour_pattern_frame(s.page)) s.context.putImageData(s.image, 0, 0);
+      if (_colour_pattern_frame(s.page)) {
+        s.context.putImageData(s.image, 0, 0);
+        // What the screen now says, for assistive technology, when that changed.
+        var said = _colour_pattern_text(s.page);
+        if (said && Module['onScreenText']) {
+          Module['onScreenText'](String.fromCharCode.apply(null, HEAPU8.subarray(said, HEAPU8.indexOf(0, said))));
+        }
+      }
       // Waiting for a key, the program has published all it will draw until one comes.
       if (!s.onKey) s.askFrame();
     };

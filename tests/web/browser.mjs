@@ -142,13 +142,22 @@ export async function waitForScreen(page, name, {timeout = 10000} = {}) {
   }
 }
 
-// A new tab on the page, its console errors collected. `beforeLoad(page)` runs first
-// (emulation, scripts for the new document).
+// Logs whatever the page's Content-Security-Policy refuses as an error.
+export function reportPolicyViolations() {
+  document.addEventListener('securitypolicyviolation', (event) => {
+    console.error(`securitypolicyviolation: ${event.effectiveDirective} refused ${event.blockedURI}`);
+  });
+}
+
+// A new tab on the page, its console errors collected, a refusal of its
+// Content-Security-Policy among them. `beforeLoad(page)` runs first (emulation, scripts
+// for the new document).
 export async function openPage(browser, url, {beforeLoad} = {}) {
   const page = await browser.newPage();
   const errors = [];
   page.on('pageerror', (error) => errors.push(String(error)));
   page.on('console', (message) => { if (message.type() === 'error') errors.push(message.text()); });
+  await page.evaluateOnNewDocument(reportPolicyViolations);
   if (beforeLoad) await beforeLoad(page);
   await page.goto(url, {waitUntil: 'load'});
   return {page, errors};

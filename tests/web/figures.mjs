@@ -126,7 +126,7 @@ async function measure(engine, url, plainUrl, row) {
       idle = await cpuShare(pid, kCpuSeconds);
       const other = await browser.newPage();
       await other.bringToFront();
-      await sleep(500);
+      await sleep(2000);
       idleHidden = await cpuShare(pid, kCpuSeconds);
       await other.close();
       await blank.close();
@@ -141,7 +141,7 @@ async function measure(engine, url, plainUrl, row) {
       const next = await browser.newPage();
       await next.bringToFront();
       await p.waitForFunction(() => document.visibilityState === 'hidden');
-      await sleep(500);
+      await sleep(2000);  // the browser's own work on hiding a tab is over
       hidden = await cpuShare(pid, kCpuSeconds);
       await next.close();
       await p.close();

@@ -6,10 +6,16 @@ import assert from 'node:assert/strict';
 import {after, before, describe, test} from 'node:test';
 import {KnownDevices} from 'puppeteer-core';
 
+import {cp, mkdtemp, readFile, rm, writeFile} from 'node:fs/promises';
+import {tmpdir} from 'node:os';
+import {dirname, join} from 'node:path';
 import {pathToFileURL} from 'node:url';
 
+import {startServer} from '../../screen/web/serve.mjs';
+
 import {
-  canvasPixels, cpuShare, engine, host, hostNames, launchBrowser, openPage, pageSite, singleFile, typeKeys, waitForScreen,
+  canvasPixels, cpuShare, engine, host, hostNames, launchBrowser, openPage, pageDir, pageSite, singleFile, typeKeys,
+  waitForScreen,
 } from './browser.mjs';
 import {installProbe} from './probe.mjs';
 
@@ -194,8 +200,14 @@ describe(`the page in ${engine}, ${hostNames[host]}`, () => {
                                                                     window.__probe.turnTimes.at(-1) ?? 0) > 250,
                                {timeout: 5000, polling: 50});
     const before = await since({puts: 0, frames: 0, turns: 0});
+    await page.evaluate(() => {
+      window.__told = 0;
+      new MutationObserver((changes) => { window.__told += changes.length; })
+        .observe(document.body, {subtree: true, childList: true, characterData: true, attributes: true});
+    });
     await sleep(500);
     assert.deepEqual(await since(before), {puts: 0, frames: 0, turns: 0}, 'work done at a still picture');
+    assert.equal(await page.evaluate(() => window.__told), 0, 'the page changed while the picture was still');
     // The next key wakes it: its answer drawn and painted in a frame asked for at once.
     await typeKeys(page, 'q');
     await waitForScreen(page, 'end_prompt_7');
@@ -384,6 +396,57 @@ describe(`the page in ${engine}, ${hostNames[host]}`, () => {
     assert.deepEqual(errors, []);
   });
 
+  test('says what the screen shows to assistive technology: prompts, echo, colour labels, the end prompt', async (t) => {
+    const {page, errors} = await programAtCountPrompt(t);
+    // Chromium's accessibility tree; Firefox's is out of reach over WebDriver BiDi, so
+    // there the live region and the label that make it.
+    const said = async () => {
+      if (engine === 'chromium') {
+        const names = [];
+        const walk = (node) => {
+          if (node.name) names.push(`${node.role}: ${node.name}`);
+          for (const child of node.children ?? []) walk(child);
+        };
+        walk(await page.accessibility.snapshot({interestingOnly: false}));
+        return names;
+      }
+      return page.evaluate(() => [
+        ...[...document.getElementById('said').children].filter((row) => row.textContent).map((row) => `StaticText: ${row.textContent}`),
+        `image: ${document.getElementById('screen').getAttribute('aria-label')}`,
+        `textbox: ${document.getElementById('keys').getAttribute('aria-label')}`]);
+    };
+    const steps = [
+      ['', 'count_prompt', ['StaticText: How Many Colors = ?', 'image: Colour pattern screen: How Many Colors = ?']],
+      ['12', 'count_prompt_12', ['StaticText: How Many Colors = ? 12', 'image: Colour pattern screen: How Many Colors = ? 12']],
+      ['\b\b7\n', 'pattern_7', ['image: Colour pattern screen: a colour pattern']],
+      ['w2\n', 'first_value_prompt_2', ['StaticText: Color 1 ?', 'textbox: Keyboard for the colour pattern']],
+      ['4\n12\n', 'pattern_entered_4_12', []],
+      ['q', null, ['StaticText: Press any key to continue']],  // the end prompt over the entered colours
+    ];
+    for (const [keys, screen, expected] of steps) {
+      await typeKeys(page, keys);
+      if (screen) await waitForScreen(page, screen);
+      let names = [];
+      for (const deadline = Date.now() + 5000; Date.now() < deadline; await sleep(50)) {
+        names = await said();
+        if (expected.every((name) => names.includes(name))) break;
+      }
+      for (const name of expected) assert.ok(names.includes(name), `${screen ?? 'the end prompt'}: no "${name}" in ${JSON.stringify(names)}`);
+    }
+    assert.deepEqual(errors, []);
+  });
+
+  test('talks to nobody: its policy refuses a fetch to another origin, and refuses nothing it does itself', async (t) => {
+    const {page, errors} = await programAtCountPrompt(t);
+    const refused = await page.evaluate(() => new Promise((done) => {
+      const seen = [];
+      document.addEventListener('securitypolicyviolation', (event) => seen.push(event.effectiveDirective));
+      fetch('http://127.0.0.2:9/').then(() => done({fetched: true, seen}), () => setTimeout(() => done({fetched: false, seen}), 100));
+    }));
+    assert.deepEqual(refused, {fetched: false, seen: ['connect-src']});
+    assert.ok(errors.length > 0 && errors.every((error) => /127\.0\.0\.2|connect-src/.test(error)), errors.join('\n'));
+  });
+
   test('keeps every canvas pixel on the same whole number of device pixels at any device pixel ratio', async (t) => {
     const {page, errors} = await programAtCountPrompt(t);
     // One page, the ratio changed under it: zoom, which keeps the window's device pixels
@@ -487,6 +550,94 @@ describe(`the page on phones and tablets in ${engine}, ${hostNames[host]}`, {ski
   });
 });
 
+// Served from a host, under a path of its own (build-web/ served, the page at /page/):
+// an app to install, which keeps its files for visits without a network.
+describe(`the page as an app in ${engine}, ${hostNames[host]}`, {skip: host === 'file' && 'an app only when served'}, () => {
+  let app;
+  before(async () => {
+    const {server, url} = await startServer({root: dirname(pageDir), port: 0, isolation: host === 'isolated'});
+    app = {server, url: `${url}page/`};
+  });
+  after(() => {
+    app?.server.close();
+    app?.server.closeAllConnections();
+  });
+
+  test('is installable: a manifest with the icons for 192 and 512 pixels, relative to wherever it is served', async (t) => {
+    const manifest = JSON.parse(await readFile(join(pageDir, 'manifest.webmanifest'), 'utf8'));
+    assert.deepEqual([manifest.start_url, manifest.scope, manifest.background_color, manifest.theme_color],
+                     ['./', './', '#000000', '#000000']);
+    assert.ok(['standalone', 'fullscreen'].includes(manifest.display), manifest.display);
+    assert.ok(manifest.name && manifest.short_name);
+    for (const side of [192, 512]) {
+      for (const purpose of ['any', 'maskable']) {
+        const icon = manifest.icons.find((i) => i.sizes === `${side}x${side}` && i.purpose === purpose);
+        assert.ok(icon, `${side} ${purpose}`);
+        const png = await readFile(join(pageDir, icon.src));
+        assert.deepEqual([png.readUInt32BE(16), png.readUInt32BE(20)], [side, side], icon.src);
+      }
+    }
+    if (engine !== 'chromium') return;  // the installability check is Chromium's
+    const {page, errors} = await openPage(browser.browser, app.url);
+    t.after(() => page.close());
+    await waitForScreen(page, 'count_prompt');
+    const session = await page.createCDPSession();
+    assert.deepEqual(await session.send('Page.getInstallabilityErrors'), {installabilityErrors: []});
+    const {url, errors: manifestErrors} = await session.send('Page.getAppManifest');
+    assert.equal(url, `${app.url}manifest.webmanifest`);
+    assert.deepEqual(manifestErrors, []);
+    assert.deepEqual(errors, []);
+  });
+
+  test('comes up without a network once visited: the count prompt and a pattern', async (t) => {
+    const {page, errors} = await openPage(browser.browser, app.url);
+    t.after(() => page.close());
+    await waitForScreen(page, 'count_prompt');
+    await page.waitForFunction(() => navigator.serviceWorker.controller !== null, {timeout: 10000});
+    const cached = await page.evaluate(async () => {
+      const names = await caches.keys();
+      return {names, files: (await (await caches.open(names[0])).keys()).map((r) => new URL(r.url).pathname).sort()};
+    });
+    assert.equal(cached.names.length, 1, cached.names.join());
+    assert.ok(cached.files.includes('/page/') && cached.files.includes('/page/manifest.webmanifest'), cached.files.join());
+    // Offline: the network gone (Firefox's emulation lacks it, so there the host goes).
+    try {
+      await page.setOfflineMode(true);
+    } catch {
+      app.server.closeAllConnections();
+      await new Promise((done) => app.server.close(done));
+      app.server = {close() {}, closeAllConnections() {}};
+    }
+    await page.reload({waitUntil: 'load'});
+    await waitForScreen(page, 'count_prompt');
+    await typeKeys(page, '7\n');
+    await waitForScreen(page, 'pattern_7');
+    assert.deepEqual(errors, []);
+  });
+
+  test('takes a new build in place of the cached one at the next visit, and deletes the old', async (t) => {
+    // A copy of the folder served, then changed as a new build changes it.
+    const root = await mkdtemp(join(tmpdir(), 'colour-pattern-build-'));
+    t.after(() => rm(root, {recursive: true, force: true}));
+    await cp(pageDir, join(root, 'page'), {recursive: true});
+    const {server, url} = await startServer({root, port: 0, isolation: false});
+    t.after(() => { server.close(); server.closeAllConnections(); });
+    const {page, errors} = await openPage(browser.browser, `${url}page/`);
+    t.after(() => page.close());
+    await waitForScreen(page, 'count_prompt');
+    await page.waitForFunction(() => navigator.serviceWorker.controller !== null, {timeout: 10000});
+    const [old] = await page.evaluate(() => caches.keys());
+    const worker = join(root, 'page', 'worker.js');
+    const next = 'colour-pattern-0123456789abcdef';
+    await writeFile(worker, (await readFile(worker, 'utf8')).replace(old, next));
+    await page.reload({waitUntil: 'load'});
+    await page.waitForFunction((next) => caches.keys().then((names) => names.join() === next), {timeout: 10000}, next);
+    await page.reload({waitUntil: 'load'});
+    await waitForScreen(page, 'count_prompt');
+    assert.deepEqual(errors, []);
+  });
+});
+
 // The single file a user downloads and opens by double-click, offline.
 describe(`colour_pattern.html opened from disk in ${engine}`, {skip: host !== 'file' && 'once, with the page from disk'}, () => {
   test('runs the program: the count prompt, a pattern and the end prompt', async (t) => {
@@ -498,6 +649,12 @@ describe(`colour_pattern.html opened from disk in ${engine}`, {skip: host !== 'f
     await typeKeys(page, 'q');
     await waitForScreen(page, 'end_prompt_7');
     assert.deepEqual(errors, []);
+    // Sealed as the folder's page is, and no app: no manifest, no worker.
+    assert.equal(await page.evaluate(() => new Promise((done) => {
+      document.addEventListener('securitypolicyviolation', (event) => done(event.effectiveDirective));
+      fetch('http://127.0.0.2:9/').catch(() => {});
+    })), 'connect-src');
+    assert.deepEqual(await page.evaluate(() => document.querySelectorAll('link[rel="manifest"], meta[name="colour-pattern-app"]').length), 0);
   });
 });
 
