@@ -94,15 +94,16 @@ async function measure(engine, url, plainUrl, row) {
       await page.close();
     }
 
-    // The page and the plain page in turn, so that both meet the same load.
-    const page = await openProbed(browser, url, engine), plain = await openProbed(browser, plainUrl, engine);
+    // The page and the plain page in turn, so that both meet the same load (one tab at
+    // a time: WebKitWebDriver drives one).
     const echoed = [], plainEchoed = [];
     for (let round = 0; round < 2; ++round) {
-      echoed.push(...await echoes(page));
-      plainEchoed.push(...await echoes(plain));
+      for (const [at, times] of [[url, echoed], [plainUrl, plainEchoed]]) {
+        const page = await openProbed(browser, at, engine);
+        times.push(...await echoes(page));
+        await page.close();
+      }
     }
-    await page.close();
-    await plain.close();
 
     const quits = [];
     for (let i = 0; i < kQuits; ++i) {
@@ -116,7 +117,21 @@ async function measure(engine, url, plainUrl, row) {
     }
 
     let front = null, hidden = null, idle = null, idleHidden = null, turns = 0;
-    if (engine !== 'webkit') {
+    if (engine === 'webkit') {
+      // MiniBrowser, a window a tab, under the driver: a blank window, then the page's.
+      const blank = await browser.newPage();
+      await blank.goto('data:text/html,<title>blank</title><p>blank</p>');
+      await sleep(500);
+      idle = await cpuShare(launched.pid, kCpuSeconds);
+      await blank.close();
+      const p = await openProbed(browser, url, engine);
+      await typeKeys(p, '7\n');
+      await sleep(500);
+      const turnsBefore = await p.evaluate(() => window.__probe.turns), start = Date.now();
+      front = await cpuShare(launched.pid, kCpuSeconds);
+      turns = (await p.evaluate(() => window.__probe.turns) - turnsBefore) / ((Date.now() - start) / 1000);
+      await p.close();
+    } else {
       const pid = browser.process().pid;
       // What the browser costs by itself: a blank tab in front, then behind another.
       const blank = await browser.newPage();
@@ -167,17 +182,17 @@ async function measure(engine, url, plainUrl, row) {
     row(`"q" to the end prompt on the canvas (${kQuits} pages)`,
         `median ${ms(median(quits))}, p95 ${ms(quantile(quits, 0.95))} (${frames(quantile(quits, 0.95))})`,
         'p95 ≤ 2 frames', quantile(quits, 0.95) <= interval * 2.05);
+    row('the pattern shown and still: the program\'s turns a second', `${Math.round(turns)}`,
+        'none: it waits for a key', turns === 0);
+    row(`CPU of the browser's processes, the still pattern in front (${kCpuSeconds} s)`,
+        `${percent(front)} of a core (a blank ${engine === 'webkit' ? 'window' : 'tab in front'}: ${percent(idle)})`,
+        '≤ 3 % more than a blank tab', front - idle <= 0.03);
     if (hidden !== null) {
-      row('the pattern shown and still: the program\'s turns a second', `${Math.round(turns)}`,
-          'none: it waits for a key', turns === 0);
-      row(`CPU of the browser's processes, the still pattern in front (${kCpuSeconds} s)`,
-          `${percent(front)} of a core (a blank tab in front: ${percent(idle)})`, '≤ 3 % more than a blank tab',
-          front - idle <= 0.03);
       row(`CPU of the browser's processes, the pattern's page hidden behind another tab (${kCpuSeconds} s)`,
           `${percent(hidden)} of a core (a blank tab there: ${percent(idleHidden)})`,
           '≤ 1 % more than a blank tab', hidden - idleHidden <= 0.01);
     } else {
-      row('CPU', 'not measured: MiniBrowser under Xvfb has no process tree of its own here, nor another tab to put in front', '', undefined);
+      row('CPU, the page hidden', 'not measured: MiniBrowser under Xvfb has no other tab to put in front', '', undefined);
     }
   } finally {
     await launched.close();

@@ -99,6 +99,7 @@ export async function launchWebKit() {
   return {
     browser,
     name: 'webkit',
+    pid: driver.pid,  // every MiniBrowser runs under the driver
     async close() {
       for (const {id} of [...sessions]) await call('DELETE', `/session/${id}`).catch(() => {});
       driver.kill();
