@@ -142,6 +142,18 @@ export async function waitForScreen(page, name, {timeout = 10000} = {}) {
   }
 }
 
+// A new tab. Chromium attaches puppeteer to the page's service worker too, and a worker
+// that stops just then can make the browser answer the new tab's creation with "Session
+// with given id not found": the tab was never made, so it is asked for once more.
+export async function newTab(browser) {
+  try {
+    return await browser.newPage();
+  } catch (error) {
+    if (!/Session with given id not found/.test(String(error))) throw error;
+    return browser.newPage();
+  }
+}
+
 // Logs whatever the page's Content-Security-Policy refuses as an error.
 export function reportPolicyViolations() {
   document.addEventListener('securitypolicyviolation', (event) => {
@@ -153,7 +165,7 @@ export function reportPolicyViolations() {
 // Content-Security-Policy among them. `beforeLoad(page)` runs first (emulation, scripts
 // for the new document).
 export async function openPage(browser, url, {beforeLoad} = {}) {
-  const page = await browser.newPage();
+  const page = await newTab(browser);
   const errors = [];
   page.on('pageerror', (error) => errors.push(String(error)));
   page.on('console', (message) => { if (message.type() === 'error') errors.push(message.text()); });

@@ -228,7 +228,11 @@ describe(`the page in ${engine}, ${hostNames[host]}`, () => {
     await blank.close();
     const {page, errors} = await programAtCountPrompt(t);
     await page.bringToFront();
-    await sleep(300);
+    // Served, the page's worker first keeps its files: the load's work, not the prompt's.
+    if (host !== 'file') {
+      await page.waitForFunction(() => navigator.serviceWorker.controller !== null, {timeout: 10000});
+    }
+    await sleep(1000);
     const prompt = await cpuShare(browser.browser.process().pid, seconds);
     await typeKeys(page, '7\n');
     await waitForScreen(page, 'pattern_7');
