@@ -1,6 +1,6 @@
 // The SDL window's key translation: the table of key cases as SDL reports each press,
 // and sequences of events where one press must yield one key.
-#include "desktop/sdl_keyboard.hpp"
+#include "sdl/sdl_keyboard.hpp"
 
 #include <gtest/gtest.h>
 

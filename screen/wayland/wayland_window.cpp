@@ -15,10 +15,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <csignal>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -26,7 +23,9 @@
 #include <utility>
 
 #include "core/palette_convert.hpp"
-#include "process_end.hpp"
+#include "native/desktop_window.hpp"
+#include "native/environment.hpp"
+#include "native/process_end.hpp"
 #include "shm_buffers.hpp"
 #include "toplevel.hpp"
 #include "window_size.hpp"
@@ -39,16 +38,6 @@ namespace screen {
 namespace wayland {
 
 namespace {
-
-constexpr char kDisplayLost[] = "colour_pattern: the connection to the display was lost\n";
-// How often the window looks for new pixels, besides "show now" and configure. A still
-// picture redrawn without pause publishes nothing, so most looks paint nothing.
-constexpr std::chrono::milliseconds kRefreshPeriod{16};
-
-[[noreturn]] void display_lost() {
-  std::fputs(kDisplayLost, stderr);
-  end_process_now(1);
-}
 
 // A file descriptor, closed with its owner.
 class Fd {
@@ -89,7 +78,7 @@ void release_keyboard(wl_keyboard* keyboard) {
 
 // The runtime's host, called on the program thread: it reaches the main thread only
 // through two atomics and the eventfd that wakes its poll.
-class WaylandHost final : public ScreenHost {
+class WaylandHost final : public HostHooks {
  public:
   explicit WaylandHost(int wake_fd) : wake_fd_(wake_fd) {}
 
@@ -126,7 +115,7 @@ class WaylandHost final : public ScreenHost {
 // queue. Key repeat is the client's job on Wayland: a timer, at the compositor's rate.
 class Keyboard {
  public:
-  explicit Keyboard(HostScreen& screen)
+  explicit Keyboard(HostedScreen& screen)
       : screen_(screen),
         repeat_timer_(timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK)) {}
 
@@ -204,7 +193,7 @@ class Keyboard {
     for (const Key key : keys) screen_.push_key(key);
   }
 
-  HostScreen& screen_;
+  HostedScreen& screen_;
   XkbKeyboard xkb_;
   Owned<wl_keyboard, release_keyboard> keyboard_;
   Fd repeat_timer_;
@@ -230,9 +219,10 @@ T* bind(wl_registry* registry, std::uint32_t name, const wl_interface& interface
   return static_cast<T*>(wl_registry_bind(registry, name, &interface, std::min(offered, wanted)));
 }
 
-class Window final : public ToplevelEvents {
+class Window final : public ToplevelEvents, public RefreshedWindow {
  public:
-  Window(wl_display* display, Globals& globals, HostScreen& screen, WaylandHost& host, int wake_fd)
+  Window(wl_display* display, Globals& globals, HostedScreen& screen, WaylandHost& host,
+         int wake_fd)
       : display_(display),
         screen_(screen),
         host_(host),
@@ -258,18 +248,16 @@ class Window final : public ToplevelEvents {
                               globals.decorations.get(), *this);
   }
 
-  [[noreturn]] void run() {
-    using Clock = RefreshClock::Clock;
-    for (;;) {
-      if (show_now_ || clock_.due(Clock::now())) {
-        // Not painted for want of a free buffer: the compositor's release is an event,
-        // and the looks go on from there.
-        clock_.looked(paint(), Clock::now());
-        show_now_ = false;
-      }
-      wait_and_dispatch(clock_.wait_ms(Clock::now()));
-      clock_.woken(Clock::now());
-    }
+  [[noreturn]] void run() { run_refresh_loop(*this); }
+
+  bool take_refresh_request() override { return std::exchange(show_now_, false); }
+  // Before the first configure a refresh paints nothing; nor does one without a free
+  // buffer: the compositor's release is an event, and the looks go on from there.
+  bool refresh() override { return paint(); }
+  // Whatever ended the poll, the program may draw again.
+  bool wait_for_events(int timeout_ms) override {
+    wait_and_dispatch(timeout_ms);
+    return true;
   }
 
   void configured() override {
@@ -310,13 +298,13 @@ class Window final : public ToplevelEvents {
   // and handles what came.
   void wait_and_dispatch(int timeout_ms) {
     while (wl_display_prepare_read(display_) != 0) {
-      if (wl_display_dispatch_pending(display_) < 0) display_lost();
+      if (wl_display_dispatch_pending(display_) < 0) end_for_lost_display();
     }
     short display_events = POLLIN;
     if (wl_display_flush(display_) < 0) {
       if (errno != EAGAIN) {
         wl_display_cancel_read(display_);
-        display_lost();
+        end_for_lost_display();
       }
       display_events |= POLLOUT;  // the socket is full: flush again once it drains
     }
@@ -326,19 +314,19 @@ class Window final : public ToplevelEvents {
     if (poll(fds, std::size(fds), timeout_ms) < 0) {
       wl_display_cancel_read(display_);
       if (errno == EINTR) return;
-      display_lost();
+      end_for_lost_display();
     }
     if ((fds[0].revents & (POLLIN | POLLERR | POLLHUP)) != 0) {
-      if (wl_display_read_events(display_) < 0) display_lost();
+      if (wl_display_read_events(display_) < 0) end_for_lost_display();
     } else {
       wl_display_cancel_read(display_);
     }
-    if (wl_display_dispatch_pending(display_) < 0) display_lost();
+    if (wl_display_dispatch_pending(display_) < 0) end_for_lost_display();
     keyboard_.update_repeat();
 
     if ((fds[1].revents & POLLIN) != 0) {
       std::uint64_t wakes = 0;
-      if (read(wake_fd_, &wakes, sizeof wakes) < 0 && errno != EAGAIN) display_lost();
+      if (read(wake_fd_, &wakes, sizeof wakes) < 0 && errno != EAGAIN) end_for_lost_display();
       if (const int code = host_.exit_code(); code != WaylandHost::kRunning) end(code);
       if (host_.take_show_request()) show_now_ = true;
     }
@@ -363,7 +351,7 @@ class Window final : public ToplevelEvents {
   }
 
   wl_display* display_;
-  HostScreen& screen_;
+  HostedScreen& screen_;
   WaylandHost& host_;
   const int wake_fd_;
   Owned<wl_surface, wl_surface_destroy> surface_;
@@ -373,21 +361,8 @@ class Window final : public ToplevelEvents {
   RepaintGate gate_;
   bool configured_ = false;
   bool show_now_ = false;
-  RefreshClock clock_{kRefreshPeriod};
   bool keyboard_attached_ = false;
 };
-
-bool has_value(const char* variable) {
-  const char* value = std::getenv(variable);
-  return value != nullptr && *value != '\0';
-}
-
-std::optional<int> report_open_failure(std::string_view reason) {
-  std::fprintf(stderr, "colour_pattern: the window could not be opened: %.*s\n",
-               static_cast<int>(reason.size()), reason.data());
-  std::fflush(stderr);
-  return 1;
-}
 
 }  // namespace
 }  // namespace wayland
@@ -395,7 +370,8 @@ std::optional<int> report_open_failure(std::string_view reason) {
 std::optional<int> run_in_wayland_window(const Program& program) {
   using namespace wayland;
   // Without WAYLAND_DISPLAY libwayland would try "wayland-0"; only a named compositor counts.
-  if (!has_value("WAYLAND_DISPLAY") && !has_value("WAYLAND_SOCKET")) return std::nullopt;
+  if (!environment_has("WAYLAND_DISPLAY") && !environment_has("WAYLAND_SOCKET"))
+    return std::nullopt;
   Owned<wl_display, wl_display_disconnect> display(wl_display_connect(nullptr));
   if (!display) return std::nullopt;
   // A write to a compositor that has gone away must fail and be reported, not end the
@@ -440,9 +416,9 @@ std::optional<int> run_in_wayland_window(const Program& program) {
   if (wake.get() < 0) return report_open_failure("no eventfd");
   WaylandHost host(wake.get());
   // Lives until the process ends: the program thread holds it.
-  auto screen = std::make_unique<HostScreen>(host);
+  auto screen = std::make_unique<HostedScreen>(host);
   Window window(display.get(), globals, *screen, host, wake.get());
-  if (wl_display_flush(display.get()) < 0 && errno != EAGAIN) display_lost();
+  if (wl_display_flush(display.get()) < 0 && errno != EAGAIN) end_for_lost_display();
   screen->start_program_thread(program);
   window.run();
 }

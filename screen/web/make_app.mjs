@@ -2,7 +2,7 @@
 // Writes the page as an installable app from the page with its module inlined:
 //   node make_app.mjs INLINED_HTML ICONS_MODULE PAGE_DIR SINGLE_FILE
 // PAGE_DIR gets index.html with its web app manifest, the icons the manifest names
-// (drawn by the desktop icons' code, page_icons.cpp) and the service worker that keeps
+// (drawn by the desktop icons' code, icon/page_icons.cpp) and the service worker that keeps
 // the page's files for offline visits; SINGLE_FILE is the same page without any of it,
 // to open from disk. Both carry a Content-Security-Policy that allows their own inline
 // scripts and style (by hash), WebAssembly, its manifest and worker, and no connection

@@ -53,9 +53,9 @@ constexpr Palette canvas_palette(const Palette& xrgb) {
 constexpr Palette kCanvasPalette = canvas_palette(kDefaultPalette);
 
 // The runtime's host. Every wait hands the thread back to the page.
-class PageHost final : public ScreenHost {
+class PageHost final : public HostHooks {
  public:
-  PageHost(const HostScreen& screen, std::function<void()> on_end)
+  PageHost(const HostedScreen& screen, std::function<void()> on_end)
       : screen_(screen), on_end_(std::move(on_end)) {}
 
   void await_key(const KeyQueue& keys) override {
@@ -83,7 +83,7 @@ class PageHost final : public ScreenHost {
   }
 
  private:
-  const HostScreen& screen_;
+  const HostedScreen& screen_;
   std::uint32_t queued_after_turn_ = 0;
   std::function<void()> on_end_;
 };
@@ -184,7 +184,7 @@ class Page {
   bool ended_ = false;
   // The host looks at the screen's queue only once the program runs, after both exist.
   PageHost host_{screen_, [this] { stop_listening(); }};
-  HostScreen screen_{host_};
+  HostedScreen screen_{host_};
   PageKeyboard keyboard_;
   std::vector<std::uint32_t> rgba_ = std::vector<std::uint32_t>(kPixelCount);
   RepaintGate repaint_;
