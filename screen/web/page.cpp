@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -20,6 +22,7 @@
 #include "core/palette_convert.hpp"
 #include "host.hpp"
 #include "web/page_keyboard.hpp"
+#include "web/page_text.hpp"
 
 // The page's side, in page_library.js. The first three unwind the program and return
 // when the page lets it go on.
@@ -108,6 +111,17 @@ class Page {
     return rgba_.data();
   }
 
+  // After an animation frame that painted: what the screen says, when that changed
+  // since the last time ("g" when a picture is shown, else "t", then its 30 rows), or
+  // null.
+  const char* said() {
+    ScreenText text = reader_.read(screen_.pixels());
+    if (said_.has_value() && text == *said_) return nullptr;
+    said_ = std::move(text);
+    said_text_ = (said_->graphics ? "g" : "t") + said_->rows;
+    return said_text_.c_str();
+  }
+
   // What a soft keyboard typed, which came without a key code: a character (ASCII;
   // others mean nothing to the program), or the line break and deletion it sends for
   // Enter and Backspace. Each is read as the hardware key that types it.
@@ -174,6 +188,9 @@ class Page {
   PageKeyboard keyboard_;
   std::vector<std::uint32_t> rgba_ = std::vector<std::uint32_t>(kPixelCount);
   RepaintGate repaint_;
+  ScreenTextReader reader_;
+  std::optional<ScreenText> said_;
+  std::string said_text_;
 };
 
 }  // namespace
@@ -194,6 +211,10 @@ extern "C" {
 
 EMSCRIPTEN_KEEPALIVE const std::uint32_t* colour_pattern_frame(void* page) {
   return static_cast<screen::Page*>(page)->frame();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* colour_pattern_text(void* page) {
+  return static_cast<screen::Page*>(page)->said();
 }
 
 EMSCRIPTEN_KEEPALIVE void colour_pattern_typed(void* page, int code_point) {
