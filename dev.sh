@@ -70,6 +70,16 @@ install_missing() {
 
 jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 
+# Every artefact is dated by the sources, never by the time of the build, so two builds of
+# one commit are byte for byte the same: the commit's time, or outside git the newest
+# source file's.
+if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
+  SOURCE_DATE_EPOCH=$(git log -1 --format=%ct 2>/dev/null) ||
+    SOURCE_DATE_EPOCH=$(find . \( -path './build*' -o -path './.*' -o -name node_modules \) -prune -o \
+      -type f -printf '%Ts\n' | sort -n | tail -n 1)
+  export SOURCE_DATE_EPOCH
+fi
+
 # The Linux desktop builds: with the native Wayland window, or an error saying what is missing.
 desktop=(-DCOLOUR_PATTERN_REQUIRE_WAYLAND=ON)
 
@@ -139,12 +149,16 @@ ensure_deb_src() {
   "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=300 update -q
 }
 
+# build_windows ON builds the unit tests beside the program, build_windows OFF only the
+# program and its zip.
 build_windows() {
   install_missing "${run_packages[@]}" "${windows_packages[@]}"
   [ -f "$windows_dir/sdl2/install/lib/cmake/SDL2/SDL2Config.cmake" ] || ensure_deb_src
   JOBS=$jobs cmake/mingw-deps.sh "$windows_dir"
-  build "$windows_dir" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-    -DCMAKE_PREFIX_PATH="$PWD/$windows_dir/sdl2/install;$PWD/$windows_dir/gtest/install"
+  configure "$windows_dir" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+    -DCMAKE_PREFIX_PATH="$PWD/$windows_dir/sdl2/install;$PWD/$windows_dir/gtest/install" \
+    "-DBUILD_TESTING=$1" "-DCOLOUR_PATTERN_REQUIRE_TESTS=$1"
+  cmake --build "$windows_dir" -j "$jobs"
   (cd "$windows_dir" && cpack -G ZIP >/dev/null)
   echo "Windows build: $windows_dir/program/colour_pattern.exe, $(ls "$windows_dir"/colour_pattern-*-win64.zip)"
 }
@@ -255,9 +269,11 @@ case "$command" in
     ls build-package/colour-pattern_*.deb
     ;;
   windows)
-    build_windows
-    if [ "${1:-}" = test ]; then
+    if [ "${1:-}" != test ]; then
+      build_windows OFF
+    else
       shift
+      build_windows ON
       start_wine  # a first start makes the prefix: a few seconds
       run_tests "$windows_dir" "$@"
       # The end-to-end tests drive the .exe from a Linux build of the harness.
