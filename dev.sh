@@ -19,6 +19,7 @@
 #   ./dev.sh windows      cross-build build-windows/program/colour_pattern.exe and the
 #                         zip build-windows/colour_pattern-<version>-win64.zip
 #   ./dev.sh windows test the same, then its unit and end-to-end tests under Wine
+#   ./dev.sh packages     install what CI's commands need in one go, the deb-src entry too
 #
 # JOBS=N limits the parallel build jobs (default: every core).
 set -euo pipefail
@@ -39,6 +40,8 @@ test_packages=(
   sway grim weston libdecor-0-plugin-1-cairo
 )
 fuzz_packages=("${run_packages[@]}" clang libclang-rt-14-dev)
+sanitizer_packages=("${test_packages[@]}" clang libclang-rt-14-dev)
+lint_packages=("${test_packages[@]}" clang-format clang-tidy)
 package_packages=(
   "${run_packages[@]}"
   libpng-dev dpkg-dev file
@@ -62,9 +65,11 @@ install_missing() {
   local sudo=()
   [ "$(id -u)" -eq 0 ] || sudo=(sudo)
   # Another apt-get at work (an unattended upgrade, a second dev.sh) is waited for.
-  local lock=(-o DPkg::Lock::Timeout=300)
-  "${sudo[@]}" apt-get "${lock[@]}" update -q
-  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get "${lock[@]}" install -y -q \
+  local options=(-o DPkg::Lock::Timeout=300)
+  # CI's throwaway machine spares dpkg the sync after every file it unpacks.
+  [ "${CI:-}" != true ] || options+=(-o Dpkg::Options::=--force-unsafe-io)
+  "${sudo[@]}" apt-get "${options[@]}" update -q
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get "${options[@]}" install -y -q \
     --no-install-recommends "${missing[@]}"
 }
 
@@ -183,11 +188,12 @@ case "$command" in
     ;;
   test)
     install_missing "${test_packages[@]}"
-    build build "${desktop[@]}"
+    # Without the Windows program's end-to-end tests that ./dev.sh windows test adds here.
+    build build "${desktop[@]}" -DE2E_WINE_PROGRAM= -DE2E_WINEPREFIX=
     run_tests build "$@"
     ;;
   sanitizers)
-    install_missing "${test_packages[@]}" clang libclang-rt-14-dev
+    install_missing "${sanitizer_packages[@]}"
     # Any report fails the run: ASan and UBSan abort on the first, TSan exits non-zero.
     export ASAN_OPTIONS=abort_on_error=1:detect_leaks=1
     export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
@@ -240,7 +246,7 @@ case "$command" in
     esac
     ;;
   lint)
-    install_missing "${test_packages[@]}" clang-format clang-tidy
+    install_missing "${lint_packages[@]}"
     # Formatting: every source as .clang-format has it.
     git ls-files '*.cpp' '*.hpp' | xargs clang-format --dry-run --Werror
     # clang-tidy over every source of the desktop build, with its compile commands.
@@ -268,6 +274,14 @@ case "$command" in
     (cd build-package && cpack -G DEB)
     ls build-package/colour-pattern_*.deb
     ;;
+  packages)
+    # One apt transaction instead of one a command; npm only beside Debian's node.
+    npm=()
+    command -v npm >/dev/null || npm=(npm)
+    ensure_deb_src
+    install_missing "${sanitizer_packages[@]}" "${fuzz_packages[@]}" "${lint_packages[@]}" \
+      "${package_packages[@]}" "${web_test_packages[@]}" "${windows_packages[@]}" "${npm[@]}"
+    ;;
   windows)
     if [ "${1:-}" != test ]; then
       build_windows OFF
@@ -276,18 +290,18 @@ case "$command" in
       build_windows ON
       start_wine  # a first start makes the prefix: a few seconds
       run_tests "$windows_dir" "$@"
-      # The end-to-end tests drive the .exe from a Linux build of the harness.
+      # The end-to-end tests drive the .exe from the desktop build's harness (build/, as
+      # ./dev.sh test makes it; only the Wine test's own file is compiled when it is there).
       install_missing "${test_packages[@]}"
-      cmake -S . -B "$windows_dir/linux-e2e" -DCMAKE_BUILD_TYPE=Release -DCOLOUR_PATTERN_WERROR=ON \
-        -DCOLOUR_PATTERN_REQUIRE_TESTS=ON \
+      configure build -DCOLOUR_PATTERN_REQUIRE_TESTS=ON "${desktop[@]}" \
         -DE2E_WINE_PROGRAM="$PWD/$windows_dir/program/colour_pattern.exe" \
         -DE2E_WINEPREFIX="$WINEPREFIX"
-      cmake --build "$windows_dir/linux-e2e" -j "$jobs" --target e2e_wine_tests
-      run_tests "$windows_dir/linux-e2e" -L wine "$@"
+      cmake --build build -j "$jobs" --target e2e_wine_tests
+      run_tests build -L wine "$@"
     fi
     ;;
   *)
-    echo "usage: $0 run | test [ctest args] | sanitizers | fuzz [seconds] | bench | lint | screenshot | package | web [serve|build|test|figures|screenshot] | windows [test]" >&2
+    echo "usage: $0 run | test [ctest args] | sanitizers | fuzz [seconds] | bench | lint | screenshot | package | web [serve|build|test|figures|screenshot] | windows [test] | packages" >&2
     exit 2
     ;;
 esac

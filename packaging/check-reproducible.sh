@@ -61,8 +61,9 @@ explain() {
       diff <(cmake -E tar tvf "$a") <(cmake -E tar tvf "$b") | sed 's/^/  /' || true
       ;;
     *.exe)
-      diff <(x86_64-w64-mingw32-objdump -x "$a" | tail -n +3) <(x86_64-w64-mingw32-objdump -x "$b" | tail -n +3) |
-        head -n 40 | sed 's/^/  /' || true
+      # The headers, sections and imports, each read under the file's own name.
+      headers() { (cd "$(dirname "$1")" && x86_64-w64-mingw32-objdump -x "$(basename "$1")"); }
+      diff <(headers "$a") <(headers "$b") | head -n 40 | sed 's/^/  /' || true
       ;;
   esac
   if command -v diffoscope >/dev/null; then diffoscope "$a" "$b" | head -n 60 | sed 's/^/  /' || true; fi
