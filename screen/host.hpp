@@ -6,8 +6,11 @@
 // A desktop host's main thread owns the window and its events, and the program runs on
 // a thread of its own (start_program_thread): the two meet only in the key queue and
 // the published pixels, both safe to share.
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 #include "core/framebuffer.hpp"
 #include "core/key_queue.hpp"
@@ -92,6 +95,43 @@ class RepaintGate {
  private:
   std::uint64_t shown_changes_ = 0;
   bool forced_ = true;  // the first refresh paints whatever there is
+};
+
+// When a window looks for new pixels besides "show now" and the window system's own
+// requests (expose, configure). While anything may be drawing: every period, so that a
+// long change shows as it goes. Once a look found nothing new: not before the window's
+// next event, since the program draws only in answer to a key, which is such an event,
+// and asks to be shown before it sleeps. A still window so wakes up for nothing at all.
+class RefreshClock {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  explicit constexpr RefreshClock(Clock::duration period) : period_(period) {}
+
+  bool due(Clock::time_point now) const { return next_.has_value() && now >= *next_; }
+  // After a look: `found` whether it had new pixels to show.
+  void looked(bool found, Clock::time_point now) {
+    if (found) {
+      next_ = now + period_;
+    } else {
+      next_.reset();
+    }
+  }
+  // Any event of the window's (a key, a "show now", the window system's): the program
+  // may draw again, so the looks go on, without postponing one already due.
+  void woken(Clock::time_point now) {
+    if (!next_) next_ = now + period_;
+  }
+  // Milliseconds the window may wait for its next event; -1: as long as it takes.
+  int wait_ms(Clock::time_point now) const {
+    if (!next_) return -1;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(*next_ - now).count();
+    return static_cast<int>(std::max<decltype(left)>(left, 0));
+  }
+
+ private:
+  Clock::duration period_;
+  std::optional<Clock::time_point> next_ = Clock::time_point{};  // the first look at once
 };
 
 }  // namespace screen

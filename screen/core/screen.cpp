@@ -70,6 +70,7 @@ std::optional<Key> Screen::key_after_still_pass() {
   const bool still = state_.changes_at_empty_poll == changes;
   state_.changes_at_empty_poll = changes;
   if (!still) return std::nullopt;
+  state_.host.show_now();  // the picture it settled on, before it sleeps
   state_.host.await_key(state_.keys);
   return state_.keys.pop();  // none after an early return: the next poll sleeps again
 }

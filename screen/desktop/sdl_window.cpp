@@ -148,6 +148,8 @@ class Window {
 
 // The main thread's loop: events in, keys to the queue, pixels out. Ends the process.
 class EventLoop {
+  using Clock = RefreshClock::Clock;
+
  public:
   EventLoop(Window& window, HostScreen& screen, WindowHost& host, DisplayQuirks& quirks,
             Uint32 show_event, Uint32 exit_event)
@@ -159,19 +161,17 @@ class EventLoop {
         quirks_(quirks) {}
 
   [[noreturn]] void run() {
-    using Clock = std::chrono::steady_clock;
-    Clock::time_point next_refresh = Clock::now();
     for (;;) {
-      Clock::time_point now = Clock::now();
-      if (refresh_due_ || now >= next_refresh) {
-        if (repaint_.due(screen_.pixels())) window_.refresh(screen_.pixels(), screen_.palette());
+      if (refresh_due_ || clock_.due(Clock::now())) {
+        const bool changed = repaint_.due(screen_.pixels());
+        if (changed) window_.refresh(screen_.pixels(), screen_.palette());
         refresh_due_ = false;
-        now = Clock::now();
-        next_refresh = now + kRefreshPeriod;
+        clock_.looked(changed, Clock::now());
       }
-      const auto wait = std::chrono::ceil<std::chrono::milliseconds>(next_refresh - now);
+      const int wait = clock_.wait_ms(Clock::now());
       SDL_Event event;
-      if (SDL_WaitEventTimeout(&event, static_cast<int>(std::max<long long>(wait.count(), 1)))) {
+      if (wait < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, std::max(wait, 1))) {
+        clock_.woken(Clock::now());
         handle(event);
         while (SDL_PollEvent(&event)) handle(event);
       }
@@ -226,8 +226,9 @@ class EventLoop {
   const Uint32 exit_event_;
   SdlKeyboard keys_;
   DisplayQuirks& quirks_;
-  bool refresh_due_ = false;  // refresh now rather than at the next period
+  bool refresh_due_ = false;  // refresh now rather than at the next look
   RepaintGate repaint_;
+  RefreshClock clock_{kRefreshPeriod};
 };
 
 }  // namespace

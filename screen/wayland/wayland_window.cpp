@@ -1,7 +1,8 @@
 // The Wayland host. The main thread owns the connection and runs one poll loop over
 // the compositor's socket, an eventfd the program thread writes to ("show now", "end")
-// and the key-repeat timer; it refreshes the window about every 16 ms when new pixels
-// were published, and at once after the program has answered a key.
+// and the key-repeat timer; it refreshes the window about every 16 ms while new pixels
+// are being published, at once after the program has answered a key, and sleeps in its
+// poll while the picture is still.
 #include "wayland_window.hpp"
 
 #include <poll.h>
@@ -258,18 +259,16 @@ class Window final : public ToplevelEvents {
   }
 
   [[noreturn]] void run() {
-    using Clock = std::chrono::steady_clock;
-    Clock::time_point next_refresh = Clock::now() + kRefreshPeriod;
+    using Clock = RefreshClock::Clock;
     for (;;) {
-      Clock::time_point now = Clock::now();
-      if (show_now_ || now >= next_refresh) {
-        paint();
+      if (show_now_ || clock_.due(Clock::now())) {
+        // Not painted for want of a free buffer: the compositor's release is an event,
+        // and the looks go on from there.
+        clock_.looked(paint(), Clock::now());
         show_now_ = false;
-        now = Clock::now();
-        next_refresh = now + kRefreshPeriod;
       }
-      const auto wait = std::chrono::ceil<std::chrono::milliseconds>(next_refresh - now);
-      wait_and_dispatch(static_cast<int>(std::max<long long>(wait.count(), 0)));
+      wait_and_dispatch(clock_.wait_ms(Clock::now()));
+      clock_.woken(Clock::now());
     }
   }
 
@@ -374,6 +373,7 @@ class Window final : public ToplevelEvents {
   RepaintGate gate_;
   bool configured_ = false;
   bool show_now_ = false;
+  RefreshClock clock_{kRefreshPeriod};
   bool keyboard_attached_ = false;
 };
 
