@@ -264,6 +264,9 @@ case "$command" in
     ;;
   package)
     install_missing "${package_packages[@]}"
+    # The package's folders are made as the files are staged: rwxr-xr-x whatever the
+    # builder's umask, so every user can read them and every build is the same.
+    umask 022
     # Debian's hardening flags, as a Debian build of the package would use them.
     export DEB_BUILD_MAINT_OPTIONS=hardening=+all
     configure build-package -DBUILD_TESTING=OFF -DCOLOUR_PATTERN_REQUIRE_ICONS=ON "${desktop[@]}" \

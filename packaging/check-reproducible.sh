@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package, the Windows program with its zip, and the web page here, then
-# again from a copy of the same sources in another folder, later, and checks that each
-# artefact is byte for byte the same; for any that is not, it shows what differs.
+# again from a copy of the same sources in another folder, later and under another umask,
+# and checks that each artefact is byte for byte the same; for any that is not, it shows
+# what differs.
 #
 #   packaging/check-reproducible.sh [package] [windows] [web]   (default: all three)
 #
@@ -91,7 +92,8 @@ fi
 differ=0
 for kind in "${kinds[@]}"; do
   echo "== $kind, again in $copy"
-  (cd "$copy" && first_build "$kind") >"$work/$kind-second.log" 2>&1 ||
+  # Under a umask of its own, too: a builder's umask must not show in the artefacts.
+  (cd "$copy" && umask 077 && first_build "$kind") >"$work/$kind-second.log" 2>&1 ||
     { cat "$work/$kind-second.log" >&2; exit 1; }
   mapfile -t files < <(artefacts "$kind" "$root")
   mapfile -t again < <(artefacts "$kind" "$copy")
