@@ -76,10 +76,10 @@ install_missing() {
 jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 # Every artefact is dated by the sources, never by the time of the build, so two builds of
-# one commit are byte for byte the same: the commit's time, or outside git the newest
-# source file's.
+# one commit are byte for byte the same: the commit's time, or outside a checkout of its
+# own (an unpacked copy) the newest source file's.
 if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
-  SOURCE_DATE_EPOCH=$(git log -1 --format=%ct 2>/dev/null) ||
+  { [ -e .git ] && SOURCE_DATE_EPOCH=$(git log -1 --format=%ct 2>/dev/null); } ||
     SOURCE_DATE_EPOCH=$(find . \( -path './build*' -o -path './.*' -o -name node_modules \) -prune -o \
       -type f -printf '%Ts\n' | sort -n | tail -n 1)
   export SOURCE_DATE_EPOCH

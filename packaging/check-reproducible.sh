@@ -22,7 +22,7 @@ done
 
 # The copy has no git history to take the commit's time from: both builds get it from here
 # (outside git, dev.sh takes the newest source file's time, which the copy keeps).
-if [ -z "${SOURCE_DATE_EPOCH:-}" ] && commit_time=$(git log -1 --format=%ct 2>/dev/null); then
+if [ -z "${SOURCE_DATE_EPOCH:-}" ] && [ -e .git ] && commit_time=$(git log -1 --format=%ct 2>/dev/null); then
   export SOURCE_DATE_EPOCH=$commit_time
 fi
 
@@ -32,7 +32,7 @@ trap 'rm -rf "$work"' EXIT
 copy=$work/second/colour_pattern
 mkdir -p "$copy"
 # The sources as they are here, committed or not, with their file times.
-if git rev-parse --show-toplevel >/dev/null 2>&1; then
+if [ -e .git ]; then
   git ls-files -z --cached --others --exclude-standard | tar --null -T - --ignore-failed-read -cf -
 else
   tar --exclude='./build*' --exclude=node_modules --exclude=./.git -cf - .
