@@ -135,7 +135,7 @@ prepare_browser_tests() {
 
 # The Windows build: MinGW-w64 with posix threads, SDL2 and GoogleTest built for it
 # once into build-windows/, Wine for the tests in a prefix of that folder's own.
-windows_packages=(g++-mingw-w64-x86-64-posix wine wine64 dpkg-dev googletest)
+windows_packages=(g++-mingw-w64-x86-64-posix wine wine64 dpkg-dev googletest zip)
 windows_dir=build-windows
 
 # apt-get source needs a deb-src entry; one is added beside the deb entries, for the
@@ -164,8 +164,18 @@ build_windows() {
     -DCMAKE_PREFIX_PATH="$PWD/$windows_dir/sdl2/install;$PWD/$windows_dir/gtest/install" \
     "-DBUILD_TESTING=$1" "-DCOLOUR_PATTERN_REQUIRE_TESTS=$1"
   cmake --build "$windows_dir" -j "$jobs"
-  (cd "$windows_dir" && cpack -G ZIP >/dev/null)
-  echo "Windows build: $windows_dir/program/colour_pattern.exe, $(ls "$windows_dir"/colour_pattern-*-win64.zip)"
+  # The zip of what the install puts in place, its names in order and its times the
+  # sources', without the extra fields that carry owners.
+  local version stage zip
+  version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$windows_dir/CMakeCache.txt")
+  stage=$windows_dir/zip-stage
+  zip=$PWD/$windows_dir/colour_pattern-$version-win64.zip
+  rm -rf "$stage" "$zip"
+  cmake --install "$windows_dir" --prefix "$stage" >/dev/null
+  find "$stage" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
+  (cd "$stage" && find . -type f | LC_ALL=C sort | TZ=UTC zip -X -q -9 "$zip" -@)
+  rm -rf "$stage"
+  echo "Windows build: $windows_dir/program/colour_pattern.exe, $windows_dir/$(basename "$zip")"
 }
 
 # One Wine server for the whole run, with its services started while no test's pipes
@@ -275,7 +285,20 @@ case "$command" in
     cmake --build build-package -j "$jobs"
     rm -f build-package/colour-pattern_*.deb
     (cd build-package && cpack -G DEB)
-    ls build-package/colour-pattern_*.deb
+    deb=$(ls build-package/colour-pattern_*.deb)
+    # CPack counts its staging folders' own sizes into Installed-Size, and those depend on
+    # the file system; dpkg-deb packs the same tree again with the size counted as
+    # dpkg-gencontrol counts it (each file's KiB rounded up, 1 for each folder), its
+    # members in name order and dated by SOURCE_DATE_EPOCH.
+    tree=build-package/deb-tree
+    rm -rf "$tree"
+    dpkg-deb -R "$deb" "$tree"
+    size=$(find "$tree" -mindepth 1 -path "$tree/DEBIAN" -prune -o \( -type f -printf '%s\n' -o -printf '1\n' \) |
+      awk '{kib += int(($1 + 1023) / 1024)} END {print kib}')
+    sed -i "s/^Installed-Size: .*/Installed-Size: $size/" "$tree/DEBIAN/control"
+    dpkg-deb --root-owner-group -Zgzip -b "$tree" "$deb" >/dev/null
+    rm -rf "$tree"
+    echo "$deb"
     ;;
   packages)
     # One apt transaction instead of one a command; npm only beside Debian's node.
