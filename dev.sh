@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# One entry point for a fresh Debian 12 machine: installs what is missing, builds, and
+# One entry point for a fresh Debian 12 or 13 machine: installs what is missing, builds, and
 # then runs the program or the tests.
 #
 #   ./dev.sh run          build and start colour_pattern (installs only what that needs)
@@ -38,7 +38,10 @@ test_packages=(
   xvfb xdotool
   sway grim weston libdecor-0-plugin-1-cairo
 )
-fuzz_packages=("${run_packages[@]}" clang libclang-rt-14-dev)
+# The unversioned names follow each release's default clang (14 on Debian 12, 19 on 13);
+# llvm brings llvm-symbolizer, without which the sanitizers' reports carry no lines.
+fuzz_packages=("${run_packages[@]}" clang libclang-rt-dev)
+sanitizer_packages=("${test_packages[@]}" clang libclang-rt-dev llvm)
 package_packages=(
   "${run_packages[@]}"
   libpng-dev dpkg-dev file
@@ -173,7 +176,7 @@ case "$command" in
     run_tests build "$@"
     ;;
   sanitizers)
-    install_missing "${test_packages[@]}" clang libclang-rt-14-dev
+    install_missing "${sanitizer_packages[@]}"
     # Any report fails the run: ASan and UBSan abort on the first, TSan exits non-zero.
     export ASAN_OPTIONS=abort_on_error=1:detect_leaks=1
     export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
