@@ -67,6 +67,7 @@ class Weston {
   Weston& operator=(const Weston&) = delete;
 
   pid_t pid() const { return server_->pid(); }
+  std::string log() const { return server_->captured_output(); }
   std::vector<std::string> client_environment() const {
     return {"XDG_RUNTIME_DIR=" + dir_.string(), std::string("WAYLAND_DISPLAY=") + kSocket};
   }
@@ -111,14 +112,12 @@ class LibdecorWindow : public testing::Test {
  protected:
   // weston's output window on the X display, given the X keyboard, and then the program
   // on weston. The focus is set before the program's window exists: weston may answer
-  // a change of X focus with a keyboard leave and no enter. The X pointer stays off
-  // weston's output, where weston would draw its cursor over the window.
+  // a change of X focus with a keyboard leave and no enter.
   void start(std::vector<std::string> extra_environment = {}) {
     const std::optional<::Window> found = wait_for_output();
     ASSERT_TRUE(found) << "weston shows no output window";
     output_ = *found;
     xdotool({"windowfocus", "--sync", std::to_string(output_)});
-    xdotool({"mousemove", std::to_string(kOutputWidth + 50), std::to_string(kOutputHeight + 30)});
     ProgramCommand command = native_program();
     command.environment = weston_.client_environment();
     command.environment.insert(command.environment.end(), extra_environment.begin(),
@@ -175,6 +174,12 @@ class LibdecorWindow : public testing::Test {
     return std::nullopt;
   }
 
+  // For a picture that never showed: the output saved, and what the program and weston said.
+  std::string failure_report() {
+    if (const std::optional<RgbImage> shown = x_.capture(output_)) save_ppm(*shown);
+    return "the program's stderr:\n" + program_->stderr_text() + "\nweston's:\n" + weston_.log();
+  }
+
   void xdotool(const std::vector<std::string>& arguments) {
     SpawnOptions options;
     options.argv = {kXdotoolPath};
@@ -183,8 +188,20 @@ class LibdecorWindow : public testing::Test {
     ASSERT_EQ(run_tool(options, 10s), 0) << "xdotool " << arguments.front();
   }
 
+  // The X pointer, in the middle of the screen at first, goes off weston's output before
+  // weston starts: a pointer that was ever on the output leaves weston's cursor there,
+  // drawn over the window once the desktop under it sets one (as it does when the shell
+  // starts after the pointer has left).
+  static bool park_pointer(const XConnection& x) {
+    XWarpPointer(x.get(), None, DefaultRootWindow(x.get()), 0, 0, 0, 0, kOutputWidth + 50,
+                 kOutputHeight + 30);
+    XSync(x.get(), False);
+    return true;
+  }
+
   Xvfb xvfb_;
   XConnection x_{xvfb_.display()};
+  bool pointer_parked_ = park_pointer(x_);
   Weston weston_{xvfb_.display()};
   std::unique_ptr<Program> program_;
   ::Window output_ = 0;
@@ -193,8 +210,7 @@ class LibdecorWindow : public testing::Test {
 TEST_F(LibdecorWindow, HasATitleBarWhoseCloseButtonEndsTheProgram) {
   ASSERT_NO_FATAL_FAILURE(start());
   const std::optional<Rect> content = wait_for_picture(expected::count_prompt());
-  ASSERT_TRUE(content) << "the count prompt never showed; the program's stderr:\n"
-                       << program_->stderr_text();
+  ASSERT_TRUE(content) << "the count prompt never showed; " << failure_report();
   // libdecor's title bar: 24 pixels above the content, none of them the desktop (but
   // for its rounded corners). It is a surface of its own, which may show a frame later.
   const auto title_bar_shown = [&] {
@@ -234,8 +250,7 @@ TEST_F(LibdecorWindow, HasATitleBarWhoseCloseButtonEndsTheProgram) {
 TEST_F(LibdecorWindow, WithoutLibdecorsPluginTheWindowStillShows) {
   ASSERT_NO_FATAL_FAILURE(start({"LIBDECOR_PLUGIN_DIR=/nonexistent"}));
   ASSERT_TRUE(wait_for_picture(expected::count_prompt()))
-      << "the count prompt never showed; the program's stderr:\n"
-      << program_->stderr_text();
+      << "the count prompt never showed; " << failure_report();
   EXPECT_TRUE(type_until_echoed());
   EXPECT_TRUE(program_->running());
 }
