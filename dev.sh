@@ -66,9 +66,13 @@ install_missing() {
   [ "$(id -u)" -eq 0 ] || sudo=(sudo)
   # Another apt-get at work (an unattended upgrade, a second dev.sh) is waited for.
   local lock=(-o DPkg::Lock::Timeout=300)
+  # A CI machine is made for the run: dpkg's sync after every file it unpacks (some
+  # hundred thousand for the browsers, Wine and the compilers) only slows it down there.
+  local unsafe_io=()
+  [ "${CI:-}" = true ] && unsafe_io=(-o Dpkg::Options::=--force-unsafe-io)
   "${sudo[@]}" apt-get "${lock[@]}" update -q
-  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get "${lock[@]}" install -y -q \
-    --no-install-recommends "${missing[@]}"
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get "${lock[@]}" "${unsafe_io[@]}" \
+    install -y -q --no-install-recommends "${missing[@]}"
 }
 
 jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
