@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# One entry point for a fresh Debian 12 machine: installs what is missing, builds, and
+# One entry point for a fresh Debian 12 or 13 machine: installs what is missing, builds, and
 # then runs the program or the tests.
 #
 #   ./dev.sh run          build and start colour_pattern (installs only what that needs)
@@ -40,8 +40,10 @@ test_packages=(
   xvfb xdotool
   sway grim weston libdecor-0-plugin-1-cairo
 )
-fuzz_packages=("${run_packages[@]}" clang libclang-rt-14-dev)
-sanitizer_packages=("${test_packages[@]}" clang libclang-rt-14-dev)
+# The unversioned names follow each release's default clang (14 on Debian 12, 19 on 13);
+# llvm brings llvm-symbolizer, without which the sanitizers' reports carry no lines.
+fuzz_packages=("${run_packages[@]}" clang libclang-rt-dev)
+sanitizer_packages=("${test_packages[@]}" clang libclang-rt-dev llvm)
 lint_packages=("${test_packages[@]}" clang-format clang-tidy)
 package_packages=(
   "${run_packages[@]}"

@@ -140,6 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         WindowCase{"SlowStart", "start_to_count_prompt",
                    [](WindowSamples& s) {
+                     // The median just over its limit, though the fastest start is within it.
                      s.start_to_prompt_ms = {140, 151, 160};
                    }},
         WindowCase{"NoStart", "start_to_count_prompt",

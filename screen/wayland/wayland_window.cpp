@@ -102,8 +102,7 @@ class WaylandHost final : public HostHooks {
   void wake() const {
     const std::uint64_t one = 1;
     // A full counter (never in practice) already means a wake-up is pending.
-    while (write(wake_fd_, &one, sizeof one) < 0 && errno == EINTR) {
-    }
+    while (write(wake_fd_, &one, sizeof one) < 0 && errno == EINTR) {}
   }
 
   const int wake_fd_;

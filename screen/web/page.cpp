@@ -134,7 +134,7 @@ class Page {
     } else if (c == U'\b') {
       press = {.key = "Backspace", .code = "Backspace"};
     } else if (ascii != '\0') {
-      press = {.key = std::string_view(&ascii, 1)};
+      press = {.key = std::string_view(&ascii, 1), .code = {}};
     } else {
       return;
     }

@@ -38,7 +38,8 @@ function start(command, args, {env, ready}) {
 export async function launchWebKit() {
   // Xvfb picks a free display and writes its number on the descriptor it is given.
   const xvfb = await start('Xvfb', ['-displayfd', '1', '-screen', '0', '1280x1024x24', '-nolisten', 'tcp'], {
-    env: process.env, ready: (out) => (/^(\d+)\n/.test(out) ? out.match(/^(\d+)/)[1] : undefined),
+    // Its stderr may come first: a line for every display it found taken.
+    env: process.env, ready: (out) => out.match(/^(\d+)\n/m)?.[1],
   });
   const display = `:${xvfb.value}`;
   const port = await freePort();
