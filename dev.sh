@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# One entry point for a fresh Debian 12 machine: installs what is missing, builds, and
+# One entry point for a fresh Debian 12 or 13 machine: installs what is missing, builds, and
 # then runs the program or the tests.
 #
 #   ./dev.sh run          build and start colour_pattern (installs only what that needs)
 #   ./dev.sh test [ARGS]  build and run every test (ARGS go to ctest, e.g. -R Frame)
 #   ./dev.sh sanitizers   every test again under ASan+UBSan (clang), then under TSan (g++)
 #   ./dev.sh fuzz [SECS]  the number-entry fuzzer for SECS seconds (default 60)
-#   ./dev.sh bench        the benchmarks and the end-to-end speed figures
+#   ./dev.sh bench [ARGS] the benchmarks and the end-to-end speed figures of the X11 window
+#                         (ARGS go to measure_figures) and of the native Wayland window
 #   ./dev.sh web [serve [--port N] | build | test | figures | screenshot]
 #                         build the web page into build-web/page/ and serve it on
 #                         127.0.0.1:8080 (or port N); or only build it; or run its unit tests under
@@ -19,6 +20,7 @@
 #   ./dev.sh windows      cross-build build-windows/program/colour_pattern.exe and the
 #                         zip build-windows/colour_pattern-<version>-win64.zip
 #   ./dev.sh windows test the same, then its unit and end-to-end tests under Wine
+#   ./dev.sh packages     install what CI's commands need in one go, the deb-src entry too
 #
 # JOBS=N limits the parallel build jobs (default: every core).
 set -euo pipefail
@@ -39,7 +41,11 @@ test_packages=(
   sway grim weston libdecor-0-plugin-1-cairo
   mutter dbus-daemon kwin-wayland breeze
 )
-fuzz_packages=("${run_packages[@]}" clang libclang-rt-14-dev)
+# The unversioned names follow each release's default clang (14 on Debian 12, 19 on 13);
+# llvm brings llvm-symbolizer, without which the sanitizers' reports carry no lines.
+fuzz_packages=("${run_packages[@]}" clang libclang-rt-dev)
+sanitizer_packages=("${test_packages[@]}" clang libclang-rt-dev llvm)
+lint_packages=("${test_packages[@]}" clang-format clang-tidy)
 package_packages=(
   "${run_packages[@]}"
   libpng-dev dpkg-dev file
@@ -63,13 +69,25 @@ install_missing() {
   local sudo=()
   [ "$(id -u)" -eq 0 ] || sudo=(sudo)
   # Another apt-get at work (an unattended upgrade, a second dev.sh) is waited for.
-  local lock=(-o DPkg::Lock::Timeout=300)
-  "${sudo[@]}" apt-get "${lock[@]}" update -q
-  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get "${lock[@]}" install -y -q \
+  local options=(-o DPkg::Lock::Timeout=300)
+  # CI's throwaway machine spares dpkg the sync after every file it unpacks.
+  [ "${CI:-}" != true ] || options+=(-o Dpkg::Options::=--force-unsafe-io)
+  "${sudo[@]}" apt-get "${options[@]}" update -q
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get "${options[@]}" install -y -q \
     --no-install-recommends "${missing[@]}"
 }
 
 jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
+
+# Every artefact is dated by the sources, never by the time of the build, so two builds of
+# one commit are byte for byte the same: the commit's time, or outside a checkout of its
+# own (an unpacked copy) the newest source file's.
+if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
+  { [ -e .git ] && SOURCE_DATE_EPOCH=$(git log -1 --format=%ct 2>/dev/null); } ||
+    SOURCE_DATE_EPOCH=$(find . \( -path './build*' -o -path './.*' -o -name node_modules \) -prune -o \
+      -type f -printf '%Ts\n' | sort -n | tail -n 1)
+  export SOURCE_DATE_EPOCH
+fi
 
 # The Linux desktop builds: with the native Wayland window, or an error saying what is missing.
 desktop=(-DCOLOUR_PATTERN_REQUIRE_WAYLAND=ON)
@@ -121,7 +139,7 @@ prepare_browser_tests() {
 
 # The Windows build: MinGW-w64 with posix threads, SDL2 and GoogleTest built for it
 # once into build-windows/, Wine for the tests in a prefix of that folder's own.
-windows_packages=(g++-mingw-w64-x86-64-posix wine wine64 dpkg-dev googletest)
+windows_packages=(g++-mingw-w64-x86-64-posix wine wine64 dpkg-dev googletest zip)
 windows_dir=build-windows
 
 # apt-get source needs a deb-src entry; one is added beside the deb entries, for the
@@ -140,14 +158,28 @@ ensure_deb_src() {
   "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=300 update -q
 }
 
+# build_windows ON builds the unit tests beside the program, build_windows OFF only the
+# program and its zip.
 build_windows() {
   install_missing "${run_packages[@]}" "${windows_packages[@]}"
   [ -f "$windows_dir/sdl2/install/lib/cmake/SDL2/SDL2Config.cmake" ] || ensure_deb_src
   JOBS=$jobs cmake/mingw-deps.sh "$windows_dir"
-  build "$windows_dir" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-    -DCMAKE_PREFIX_PATH="$PWD/$windows_dir/sdl2/install;$PWD/$windows_dir/gtest/install"
-  (cd "$windows_dir" && cpack -G ZIP >/dev/null)
-  echo "Windows build: $windows_dir/program/colour_pattern.exe, $(ls "$windows_dir"/colour_pattern-*-win64.zip)"
+  configure "$windows_dir" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+    -DCMAKE_PREFIX_PATH="$PWD/$windows_dir/sdl2/install;$PWD/$windows_dir/gtest/install" \
+    "-DBUILD_TESTING=$1" "-DCOLOUR_PATTERN_REQUIRE_TESTS=$1"
+  cmake --build "$windows_dir" -j "$jobs"
+  # The zip of what the install puts in place, its names in order and its times the
+  # sources', without the extra fields that carry owners.
+  local version stage zip
+  version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$windows_dir/CMakeCache.txt")
+  stage=$windows_dir/zip-stage
+  zip=$PWD/$windows_dir/colour_pattern-$version-win64.zip
+  rm -rf "$stage" "$zip"
+  cmake --install "$windows_dir" --prefix "$stage" >/dev/null
+  find "$stage" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
+  (cd "$stage" && find . -type f | LC_ALL=C sort | TZ=UTC zip -X -q -9 "$zip" -@)
+  rm -rf "$stage"
+  echo "Windows build: $windows_dir/program/colour_pattern.exe, $windows_dir/$(basename "$zip")"
 }
 
 # One Wine server for the whole run, with its services started while no test's pipes
@@ -170,11 +202,12 @@ case "$command" in
     ;;
   test)
     install_missing "${test_packages[@]}"
-    build build "${desktop[@]}"
+    # Without the Windows program's end-to-end tests that ./dev.sh windows test adds here.
+    build build "${desktop[@]}" -DE2E_WINE_PROGRAM= -DE2E_WINEPREFIX=
     run_tests build "$@"
     ;;
   sanitizers)
-    install_missing "${test_packages[@]}" clang libclang-rt-14-dev
+    install_missing "${sanitizer_packages[@]}"
     # Any report fails the run: ASan and UBSan abort on the first, TSan exits non-zero.
     export ASAN_OPTIONS=abort_on_error=1:detect_leaks=1
     export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
@@ -194,7 +227,12 @@ case "$command" in
   bench)
     install_missing "${test_packages[@]}"
     build build "${desktop[@]}"
-    exec build/bench/measure_figures "$@"
+    # The X11 window's figures (ARGS go to measure_figures), then the native Wayland
+    # window's: the worse exit code of the two.
+    status=0
+    build/bench/measure_figures "$@" || status=$?
+    build/bench/wayland_figures || { code=$?; [ "$code" -gt "$status" ] && status=$code; }
+    exit "$status"
     ;;
   web)
     case "${1:-serve}" in
@@ -227,7 +265,7 @@ case "$command" in
     esac
     ;;
   lint)
-    install_missing "${test_packages[@]}" clang-format clang-tidy
+    install_missing "${lint_packages[@]}"
     # Formatting: every source as .clang-format has it.
     git ls-files '*.cpp' '*.hpp' | xargs clang-format --dry-run --Werror
     # clang-tidy over every source of the desktop build, with its compile commands.
@@ -245,6 +283,9 @@ case "$command" in
     ;;
   package)
     install_missing "${package_packages[@]}"
+    # The package's folders are made as the files are staged: rwxr-xr-x whatever the
+    # builder's umask, so every user can read them and every build is the same.
+    umask 022
     # Debian's hardening flags, as a Debian build of the package would use them.
     export DEB_BUILD_MAINT_OPTIONS=hardening=+all
     configure build-package -DBUILD_TESTING=OFF -DCOLOUR_PATTERN_REQUIRE_ICONS=ON "${desktop[@]}" \
@@ -253,26 +294,49 @@ case "$command" in
     cmake --build build-package -j "$jobs"
     rm -f build-package/colour-pattern_*.deb
     (cd build-package && cpack -G DEB)
-    ls build-package/colour-pattern_*.deb
+    deb=$(ls build-package/colour-pattern_*.deb)
+    # CPack counts its staging folders' own sizes into Installed-Size, and those depend on
+    # the file system; dpkg-deb packs the same tree again with the size counted as
+    # dpkg-gencontrol counts it (each file's KiB rounded up, 1 for each folder), its
+    # members in name order and dated by SOURCE_DATE_EPOCH.
+    tree=build-package/deb-tree
+    rm -rf "$tree"
+    dpkg-deb -R "$deb" "$tree"
+    size=$(find "$tree" -mindepth 1 -path "$tree/DEBIAN" -prune -o \( -type f -printf '%s\n' -o -printf '1\n' \) |
+      awk '{kib += int(($1 + 1023) / 1024)} END {print kib}')
+    sed -i "s/^Installed-Size: .*/Installed-Size: $size/" "$tree/DEBIAN/control"
+    dpkg-deb --root-owner-group -Zgzip -b "$tree" "$deb" >/dev/null
+    rm -rf "$tree"
+    echo "$deb"
+    ;;
+  packages)
+    # One apt transaction instead of one a command; npm only beside Debian's node.
+    npm=()
+    command -v npm >/dev/null || npm=(npm)
+    ensure_deb_src
+    install_missing "${sanitizer_packages[@]}" "${fuzz_packages[@]}" "${lint_packages[@]}" \
+      "${package_packages[@]}" "${web_test_packages[@]}" "${windows_packages[@]}" "${npm[@]}"
     ;;
   windows)
-    build_windows
-    if [ "${1:-}" = test ]; then
+    if [ "${1:-}" != test ]; then
+      build_windows OFF
+    else
       shift
+      build_windows ON
       start_wine  # a first start makes the prefix: a few seconds
       run_tests "$windows_dir" "$@"
-      # The end-to-end tests drive the .exe from a Linux build of the harness.
+      # The end-to-end tests drive the .exe from the desktop build's harness (build/, as
+      # ./dev.sh test makes it; only the Wine test's own file is compiled when it is there).
       install_missing "${test_packages[@]}"
-      cmake -S . -B "$windows_dir/linux-e2e" -DCMAKE_BUILD_TYPE=Release -DCOLOUR_PATTERN_WERROR=ON \
-        -DCOLOUR_PATTERN_REQUIRE_TESTS=ON \
+      configure build -DCOLOUR_PATTERN_REQUIRE_TESTS=ON "${desktop[@]}" \
         -DE2E_WINE_PROGRAM="$PWD/$windows_dir/program/colour_pattern.exe" \
         -DE2E_WINEPREFIX="$WINEPREFIX"
-      cmake --build "$windows_dir/linux-e2e" -j "$jobs" --target e2e_wine_tests
-      run_tests "$windows_dir/linux-e2e" -L wine "$@"
+      cmake --build build -j "$jobs" --target e2e_wine_tests
+      run_tests build -L wine "$@"
     fi
     ;;
   *)
-    echo "usage: $0 run | test [ctest args] | sanitizers | fuzz [seconds] | bench | lint | screenshot | package | web [serve|build|test|figures|screenshot] | windows [test]" >&2
+    echo "usage: $0 run | test [ctest args] | sanitizers | fuzz [seconds] | bench | lint | screenshot | package | web [serve|build|test|figures|screenshot] | windows [test] | packages" >&2
     exit 2
     ;;
 esac

@@ -14,10 +14,12 @@ namespace {
 constexpr std::array<std::string_view, 6> kCounts = {"1", "2.5", "3", "7", "15", "640"};
 
 constexpr double kFrameFloorLimit = 2.0;  // a still picture redrawn: at most twice the memset
-constexpr double kKeyMedianLimitMs = 5.0;
-constexpr double kKeyP95LimitMs = 10.0;
+// A key press to the screen showing its effect.
+constexpr double kKeyMedianLimitMs = 1.0;
+constexpr double kKeyP95LimitMs = 2.0;
 constexpr double kStartMedianLimitMs = 150.0;
-constexpr double kPromptCpuLimitPercent = 2.0;
+// A prompt waiting for a key, and the still pattern redrawn without pause.
+constexpr double kIdleCpuLimitPercent = 1.0;
 constexpr double kCyclingRssLimitKb = 16.0 * 1024;
 
 // printf-style text of one table cell; cells are short, so a longer text is cut.
@@ -67,6 +69,61 @@ Figure latency(const std::string& name, const std::vector<double>& samples) {
           s.count > 0 && s.median <= kKeyMedianLimitMs && s.p95 <= kKeyP95LimitMs};
 }
 
+// On a compositor a key's effect shows in the compositor's next frame, seen through a
+// capture that itself waits for a frame: so the median is held to one capture of the
+// unchanged window, timed in the same run, plus the key limit. A key that comes just as
+// the compositor starts a frame shows in the one after, so the 95th percentile may take
+// one frame (sway's headless output: 60 Hz) more.
+constexpr double kCompositorFrameMs = 1000.0 / 60;
+
+Figure latency_over_capture(const std::string& name, const std::vector<double>& samples,
+                            const std::vector<double>& captures) {
+  const Summary s = summarise(samples), capture = summarise(captures);
+  return {name,
+          format("median %.1f ms, p95 %.1f ms (n=%zu); one capture: median %.1f ms, p95 %.1f ms",
+                 s.median, s.p95, s.count, capture.median, capture.p95),
+          format("median <= capture + %g ms, p95 <= capture + a frame + %g ms", kKeyMedianLimitMs,
+                 kKeyP95LimitMs),
+          s.count > 0 && capture.count > 0 && s.median <= capture.median + kKeyMedianLimitMs &&
+              s.p95 <= capture.p95 + kCompositorFrameMs + kKeyP95LimitMs};
+}
+
+// Judged by the larger of the two readings: tick accounting is coarse, the scheduler's
+// run time exact but blind to threads that ended, and neither should flatter the figure.
+double cpu_percent(const CpuReading& r) { return std::max(r.ticks_percent, r.scheduler_percent); }
+
+Figure idle_cpu(const std::string& name, const CpuReading& r) {
+  const double cpu = cpu_percent(r);
+  return {name,
+          format("%.2f %% of one core (scheduler %.2f %%, ticks %.2f %%, over %.1f s)", cpu,
+                 r.scheduler_percent, r.ticks_percent, r.seconds),
+          format("<= %g %%", kIdleCpuLimitPercent), r.seconds > 0 && cpu <= kIdleCpuLimitPercent};
+}
+
+// Several watches, each of its own process: the worst is judged.
+Figure idle_cpu(const std::string& name, const std::vector<CpuReading>& readings) {
+  std::vector<double> percents;
+  bool watched = !readings.empty();
+  for (const CpuReading& r : readings) {
+    percents.push_back(cpu_percent(r));
+    watched = watched && r.seconds > 0;
+  }
+  const Summary s = summarise(percents);
+  return {name,
+          format("worst %.2f %% of one core, median %.2f %% (n=%zu, %.1f s each)", s.worst,
+                 s.median, s.count, readings.empty() ? 0.0 : readings.front().seconds),
+          format("<= %g %%", kIdleCpuLimitPercent), watched && s.worst <= kIdleCpuLimitPercent};
+}
+
+Figure start_up(const std::string& name, const std::vector<double>& samples) {
+  const Summary start = summarise(samples);
+  return {name,
+          format("median %.1f ms, p95 %.1f ms, worst %.1f ms (n=%zu)", start.median, start.p95,
+                 start.worst, start.count),
+          format("median <= %g ms", kStartMedianLimitMs),
+          start.count > 0 && start.median <= kStartMedianLimitMs};
+}
+
 }  // namespace
 
 Summary summarise(std::vector<double> samples) {
@@ -104,25 +161,12 @@ std::vector<Figure> frame_figures(const BenchmarkTimes& times) {
 
 std::vector<Figure> window_figures(const WindowSamples& samples) {
   std::vector<Figure> rows;
-  const Summary start = summarise(samples.start_to_prompt_ms);
-  rows.push_back({"start_to_count_prompt",
-                  format("median %.1f ms, p95 %.1f ms, worst %.1f ms (n=%zu)", start.median,
-                         start.p95, start.worst, start.count),
-                  format("median <= %g ms", kStartMedianLimitMs),
-                  start.count > 0 && start.median <= kStartMedianLimitMs});
+  rows.push_back(start_up("start_to_count_prompt", samples.start_to_prompt_ms));
   rows.push_back(latency("digit_echo_at_count_prompt", samples.digit_echo_ms));
   rows.push_back(latency("q_to_end_prompt", samples.quit_to_end_prompt_ms));
-
-  // Judged by the larger of the two readings: tick accounting is coarse, the scheduler's
-  // run time exact, and neither should flatter the figure.
-  const double cpu =
-      std::max(samples.prompt_cpu_percent_ticks, samples.prompt_cpu_percent_scheduler);
-  rows.push_back({"cpu_at_count_prompt",
-                  format("%.2f %% of one core (scheduler %.2f %%, ticks %.2f %%, over %.1f s)", cpu,
-                         samples.prompt_cpu_percent_scheduler, samples.prompt_cpu_percent_ticks,
-                         samples.prompt_cpu_seconds),
-                  format("<= %g %%", kPromptCpuLimitPercent),
-                  samples.prompt_cpu_seconds > 0 && cpu <= kPromptCpuLimitPercent});
+  rows.push_back(latency("q_after_still_pattern_to_end_prompt", samples.q_after_still_ms));
+  rows.push_back(idle_cpu("cpu_at_count_prompt", samples.prompt_cpu));
+  rows.push_back(idle_cpu("cpu_at_still_pattern", samples.still_cpu));
 
   const Summary rss = summarise(samples.cycling_rss_kb);
   rows.push_back({"resident_memory_cycling",
@@ -135,6 +179,16 @@ std::vector<Figure> window_figures(const WindowSamples& samples) {
        format("%d of %d runs ended with 0", samples.runs - samples.unclean_exits, samples.runs),
        "all 0", samples.runs > 0 && samples.unclean_exits == 0});
   return rows;
+}
+
+std::vector<Figure> compositor_figures(const CompositorSamples& samples, const std::string& on) {
+  return {start_up("start_to_count_prompt" + on, samples.start_to_prompt_ms),
+          latency_over_capture("digit_echo_at_count_prompt" + on, samples.digit_echo_ms,
+                               samples.capture_ms),
+          latency_over_capture("q_after_still_pattern_to_end_prompt" + on, samples.q_after_still_ms,
+                               samples.capture_ms),
+          idle_cpu("cpu_at_count_prompt" + on, samples.prompt_cpu),
+          idle_cpu("cpu_at_still_pattern" + on, samples.still_cpu)};
 }
 
 void print_table(std::ostream& out, const std::vector<Figure>& figures) {

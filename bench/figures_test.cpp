@@ -106,12 +106,12 @@ TEST(FrameFigures, AMissingBenchmarkCannotBeJudged) {
 WindowSamples good_window() {
   WindowSamples s;
   s.start_to_prompt_ms = {30, 40, 50};
-  s.digit_echo_ms = std::vector<double>(20, 1.0);
-  s.quit_to_end_prompt_ms = std::vector<double>(20, 1.0);
+  s.digit_echo_ms = std::vector<double>(20, 0.5);
+  s.quit_to_end_prompt_ms = std::vector<double>(20, 0.5);
+  s.q_after_still_ms = std::vector<double>(5, 0.5);
   s.cycling_rss_kb = {11000, 12000};
-  s.prompt_cpu_percent_ticks = 0.3;
-  s.prompt_cpu_percent_scheduler = 0.5;
-  s.prompt_cpu_seconds = 3;
+  s.prompt_cpu = {0.3, 0.5, 3};
+  s.still_cpu = {{0.3, 0.2, 3}, {0.0, 0.1, 3}};
   s.runs = 4;
   return s;
 }
@@ -121,6 +121,8 @@ struct WindowCase {
   const char* figure;
   void (*spoil)(WindowSamples&);
 };
+
+void PrintTo(const WindowCase& c, std::ostream* os) { *os << c.spoilt; }
 
 class WindowFigures : public testing::TestWithParam<WindowCase> {};
 
@@ -138,6 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         WindowCase{"SlowStart", "start_to_count_prompt",
                    [](WindowSamples& s) {
+                     // The median just over its limit, though the fastest start is within it.
                      s.start_to_prompt_ms = {140, 151, 160};
                    }},
         WindowCase{"NoStart", "start_to_count_prompt",
@@ -145,22 +148,107 @@ INSTANTIATE_TEST_SUITE_P(
         // Two slow echoes in twenty reach the 95th percentile, the 19th sample by nearest rank.
         WindowCase{"SlowTailEcho", "digit_echo_at_count_prompt",
                    [](WindowSamples& s) {
-                     s.digit_echo_ms.back() = 10.5;
-                     s.digit_echo_ms.front() = 10.5;
+                     s.digit_echo_ms.back() = 2.1;
+                     s.digit_echo_ms.front() = 2.1;
                    }},
         WindowCase{"SlowMedianQuit", "q_to_end_prompt",
-                   [](WindowSamples& s) { s.quit_to_end_prompt_ms.assign(20, 5.5); }},
+                   [](WindowSamples& s) { s.quit_to_end_prompt_ms.assign(20, 1.1); }},
+        // Of five, the slowest is the 95th percentile.
+        WindowCase{"SlowQuitAfterStillness", "q_after_still_pattern_to_end_prompt",
+                   [](WindowSamples& s) { s.q_after_still_ms.back() = 2.1; }},
+        WindowCase{"NoQuitAfterStillness", "q_after_still_pattern_to_end_prompt",
+                   [](WindowSamples& s) { s.q_after_still_ms.clear(); }},
         // Either reading of the CPU over its limit misses: neither may flatter the figure.
         WindowCase{"BusyByTicks", "cpu_at_count_prompt",
-                   [](WindowSamples& s) { s.prompt_cpu_percent_ticks = 2.1; }},
+                   [](WindowSamples& s) { s.prompt_cpu.ticks_percent = 1.1; }},
         WindowCase{"BusyByScheduler", "cpu_at_count_prompt",
-                   [](WindowSamples& s) { s.prompt_cpu_percent_scheduler = 2.1; }},
+                   [](WindowSamples& s) { s.prompt_cpu.scheduler_percent = 1.1; }},
         WindowCase{"NotWatched", "cpu_at_count_prompt",
-                   [](WindowSamples& s) { s.prompt_cpu_seconds = 0; }},
+                   [](WindowSamples& s) { s.prompt_cpu.seconds = 0; }},
+        // One still pattern of several that spins is a miss: the worst is judged.
+        WindowCase{"OneStillPatternBusy", "cpu_at_still_pattern",
+                   [](WindowSamples& s) {
+                     s.still_cpu.push_back({100.0, 99.0, 3});
+                   }},
+        WindowCase{"StillPatternBusyByScheduler", "cpu_at_still_pattern",
+                   [](WindowSamples& s) { s.still_cpu.front().scheduler_percent = 1.1; }},
+        WindowCase{"StillPatternNotWatched", "cpu_at_still_pattern",
+                   [](WindowSamples& s) { s.still_cpu.clear(); }},
+        WindowCase{"StillPatternWatchedNoTime", "cpu_at_still_pattern",
+                   [](WindowSamples& s) { s.still_cpu.back().seconds = 0; }},
         WindowCase{"OneRunLarge", "resident_memory_cycling",
                    [](WindowSamples& s) { s.cycling_rss_kb.push_back(16385); }},
         WindowCase{"UncleanExit", "exit_codes", [](WindowSamples& s) { s.unclean_exits = 1; }}),
     [](const testing::TestParamInfo<WindowCase>& param) { return param.param.spoilt; });
+
+// On a compositor every look at the window waits for its next frame: a key's time is
+// judged against a capture of the unchanged window taken in the same run.
+CompositorSamples good_compositor() {
+  CompositorSamples s;
+  s.start_to_prompt_ms = {30, 40};
+  s.capture_ms = std::vector<double>(20, 17.0);
+  s.digit_echo_ms = std::vector<double>(20, 17.5);
+  s.digit_echo_ms.back() = 34.0;  // one in the compositor's frame after
+  s.q_after_still_ms = {17.9, 18.0, 18.5};
+  s.prompt_cpu = {0.3, 0.2, 3};
+  s.still_cpu = {{0.0, 0.1, 3}};
+  return s;
+}
+
+struct CompositorCase {
+  const char* spoilt;
+  const char* figure;
+  void (*spoil)(CompositorSamples&);
+};
+
+void PrintTo(const CompositorCase& c, std::ostream* os) { *os << c.spoilt; }
+
+class CompositorFigures : public testing::TestWithParam<CompositorCase> {};
+
+TEST_P(CompositorFigures, OneSpoiltMeasurementMissesItsFigureOnly) {
+  ASSERT_TRUE(all_met(compositor_figures(good_compositor(), " (sway)")));
+  CompositorSamples samples = good_compositor();
+  GetParam().spoil(samples);
+  for (const Figure& f : compositor_figures(samples, " (sway)"))
+    EXPECT_EQ(f.met, f.name != std::string(GetParam().figure) + " (sway)")
+        << f.name << ": " << f.result;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CompositorFigures,
+    testing::Values(
+        CompositorCase{"SlowStart", "start_to_count_prompt",
+                       [](CompositorSamples& s) {
+                         s.start_to_prompt_ms = {151, 160};
+                       }},
+        // A frame late: the echo took a capture and more than a millisecond on top.
+        CompositorCase{"EchoAFrameLate", "digit_echo_at_count_prompt",
+                       [](CompositorSamples& s) { s.digit_echo_ms.assign(20, 18.1); }},
+        // A few keys in the frame after are fine; two in twenty two frames late are not.
+        CompositorCase{"SlowTailEcho", "digit_echo_at_count_prompt",
+                       [](CompositorSamples& s) {
+                         s.digit_echo_ms.front() = 50.0;
+                         s.digit_echo_ms.back() = 50.0;
+                       }},
+        CompositorCase{"NoEchoTimed", "digit_echo_at_count_prompt",
+                       [](CompositorSamples& s) { s.digit_echo_ms.clear(); }},
+        CompositorCase{"SlowQuitAfterStillness", "q_after_still_pattern_to_end_prompt",
+                       [](CompositorSamples& s) {
+                         s.q_after_still_ms = {34.0, 35.0, 36.0};
+                       }},
+        CompositorCase{"BusyPrompt", "cpu_at_count_prompt",
+                       [](CompositorSamples& s) { s.prompt_cpu.ticks_percent = 1.1; }},
+        CompositorCase{"BusyStillPattern", "cpu_at_still_pattern",
+                       [](CompositorSamples& s) { s.still_cpu.front().ticks_percent = 92.0; }}),
+    [](const testing::TestParamInfo<CompositorCase>& param) { return param.param.spoilt; });
+
+// Without the capture's baseline no key's time can be judged.
+TEST(CompositorFigures, NoCaptureTimedJudgesNoKey) {
+  CompositorSamples samples = good_compositor();
+  samples.capture_ms.clear();
+  for (const Figure& f : compositor_figures(samples, ""))
+    EXPECT_EQ(f.met, f.name.find("cpu") == 0 || f.name.find("start") == 0) << f.name;
+}
 
 TEST(Summarise, MedianAndNearestRankPercentile) {
   const Summary odd = summarise({5, 1, 3});

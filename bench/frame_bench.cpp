@@ -228,10 +228,10 @@ void register_all(Checks& checks) {
   for (const auto& [prefix, drawing] : drawings) {
     for (const float count : kCounts) {
       const std::string name = prefix + count_name(count);
-      benchmark::RegisterBenchmark(
-          name.c_str(), [&checks, drawing = drawing, count, name](benchmark::State& state) {
-            drawing(state, count, checks, name);
-          });
+      benchmark::RegisterBenchmark(name.c_str(),
+                                   [&checks, draw = drawing, count, name](benchmark::State& state) {
+                                     draw(state, count, checks, name);
+                                   });
     }
   }
   benchmark::RegisterBenchmark("xrgb_floor", xrgb_floor);

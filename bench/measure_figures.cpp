@@ -2,18 +2,17 @@
 // benchmarks as ratios to the memory floors measured in the same run, then the program
 // in its window on a private Xvfb with real key presses.
 //
-//   measure_figures [--starts N] [--digits N] [--repetitions N]
+//   measure_figures [--starts N] [--still-starts N] [--digits N] [--repetitions N]
 //
 // Exits 0 when every figure meets its target, 1 when one misses, 2 when something
 // could not be measured.
-#include <charconv>
 #include <cstdio>
 #include <exception>
 #include <iostream>
 #include <string>
-#include <string_view>
 #include <vector>
 
+#include "count_options.hpp"
 #include "figures.hpp"
 #include "frame_times.hpp"
 #include "window_samples.hpp"
@@ -23,51 +22,31 @@ namespace {
 constexpr int kMissed = 1;
 constexpr int kCannotMeasure = 2;
 
-struct Options {
-  bench::WindowOptions window;
-  int repetitions = 3;
-};
-
-bool parse_count(std::string_view text, int& value) {
-  int parsed = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), parsed);
-  if (error != std::errc() || end != text.data() + text.size() || parsed < 1) return false;
-  value = parsed;
-  return true;
-}
-
-bool parse(int argc, char** argv, Options& options) {
-  for (int i = 1; i < argc; i += 2) {
-    const std::string_view option = argv[i];
-    if (i + 1 >= argc) return false;
-    int* target = option == "--starts"        ? &options.window.starts
-                  : option == "--digits"      ? &options.window.digits
-                  : option == "--repetitions" ? &options.repetitions
-                                              : nullptr;
-    if (target == nullptr || !parse_count(argv[i + 1], *target)) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  Options options;
-  if (!parse(argc, argv, options)) {
-    std::cerr << "usage: measure_figures [--starts N] [--digits N] [--repetitions N]\n";
+  bench::WindowOptions window_options;
+  int repetitions = 3;
+  const std::vector<bench::CountOption> options = {{"--starts", &window_options.starts},
+                                                   {"--still-starts", &window_options.still_starts},
+                                                   {"--digits", &window_options.digits},
+                                                   {"--repetitions", &repetitions}};
+  if (!bench::parse_counts(argc, argv, options) ||
+      window_options.still_starts > window_options.starts) {
+    std::cerr << "usage: measure_figures " << bench::usage_of(options)
+              << " (still-starts at most starts)\n";
     return kCannotMeasure;
   }
   try {
-    std::cerr << "frame benchmarks: median CPU time of " << options.repetitions
-              << " repetitions ...\n";
-    const bench::BenchmarkTimes times =
-        bench::run_frame_bench(FRAME_BENCH_PATH, options.repetitions);
+    std::cerr << "frame benchmarks: median CPU time of " << repetitions << " repetitions ...\n";
+    const bench::BenchmarkTimes times = bench::run_frame_bench(FRAME_BENCH_PATH, repetitions);
     std::vector<bench::Figure> figures = bench::frame_figures(times);
 
-    std::cerr << "window: private Xvfb, XTEST key presses, " << options.window.starts
-              << " starts and " << options.window.digits << " digits ...\n";
+    std::cerr << "window: private Xvfb, XTEST key presses, " << window_options.starts << " starts ("
+              << window_options.still_starts << " of them watching the still pattern) and "
+              << window_options.digits << " digits ...\n";
     const std::vector<bench::Figure> window =
-        bench::window_figures(bench::measure_window(options.window));
+        bench::window_figures(bench::measure_window(window_options));
     figures.insert(figures.end(), window.begin(), window.end());
 
     bench::print_table(std::cout, figures);

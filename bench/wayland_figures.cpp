@@ -1,16 +1,19 @@
 // The native Wayland window's figures on a private headless sway (60 Hz frame clock,
 // pixman renderer), as a user meets the window: start-up to the count prompt, a key's
-// echo, and the CPU the program takes at the prompt; then the same for the X11 window
-// through sway's XWayland, for comparison on the same compositor, and for the native
-// window under GNOME's mutter and KDE's kwin, nested in an Xvfb, where they are installed.
+// echo, "q" after seconds of the still pattern, and the CPU the program takes at the
+// prompt and at the still pattern; then the same for the X11 window through sway's
+// XWayland, for comparison on the same compositor, and for the native window under GNOME's
+// mutter and KDE's kwin, nested in an Xvfb, where they are installed.
 //
-//   wayland_figures [--starts N] [--digits N]
+//   wayland_figures [--starts N] [--still-starts N] [--digits N]
+//
+// Exits 0 when every figure meets its target, 1 when one misses, 2 when something
+// could not be measured.
 //
 // The pixels are read back with grim, which captures the compositor's next output frame
 // (under mutter and kwin, from their output window on the Xvfb): a time is that of the
 // first capture that showed the change, so it holds the frame the compositor took to show
 // it, and up to one more frame of looking.
-#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <exception>
@@ -18,16 +21,17 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
-#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "count_options.hpp"
+#include "cpu_watch.hpp"
 #include "desktop_session.hpp"
 #include "expected_screen.hpp"
 #include "figures.hpp"
-#include "process_stats.hpp"
 #include "wayland_session.hpp"
 
 namespace {
@@ -35,10 +39,12 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
+constexpr int kMissed = 1;
 constexpr int kCannotMeasure = 2;
 constexpr auto kHangGuard = 10s;
-constexpr auto kPromptSettle = 500ms;
-constexpr auto kPromptWatch = 3s;
+constexpr auto kPromptSettle = 500ms;  // start-up work done before the prompt's CPU is read
+constexpr auto kStillSettle = 1s;
+constexpr auto kCpuWatch = 3s;
 
 double milliseconds(Clock::duration d) {
   return std::chrono::duration<double, std::milli>(d).count();
@@ -46,8 +52,7 @@ double milliseconds(Clock::duration d) {
 
 // Captures until the window, where it was found, shows `want`; the moment the first such
 // capture returned.
-template <typename Session>
-Clock::time_point shown_at(Session& session, const expected::Picture& want) {
+Clock::time_point shown_at(e2e::WindowDriver& session, const expected::Picture& want) {
   const auto deadline = Clock::now() + kHangGuard;
   for (;;) {
     const std::optional<e2e::RgbImage> window = session.capture();
@@ -57,109 +62,91 @@ Clock::time_point shown_at(Session& session, const expected::Picture& want) {
   }
 }
 
-std::string ms(const bench::Summary& s) {
-  char text[96];
-  std::snprintf(text, sizeof text, "median %.1f ms, p95 %.1f ms (%zu)", s.median, s.p95, s.count);
-  return text;
-}
-
-bool parse(int argc, char** argv, int& starts, int& digits) {
-  for (int i = 1; i + 1 < argc; i += 2) {
-    const std::string_view option = argv[i], value = argv[i + 1];
-    int* target = option == "--starts" ? &starts : option == "--digits" ? &digits : nullptr;
-    if (target == nullptr) return false;
-    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), *target);
-    if (error != std::errc() || end != value.data() + value.size() || *target < 1) return false;
-  }
-  return argc % 2 == 1;
-}
-
-struct Measured {
-  std::vector<double> start_ms, echo_ms, capture_ms;
-  double cpu_percent = 0;
-};
-
-// The program `starts` times from its spawn to its count prompt, then `digits` keys and
-// their echoes in one more run, the CPU at its prompt measured before them. `start()`
-// makes a session.
-template <typename Start>
-Measured measure(const Start& start, int starts, int digits) {
-  Measured m;
-  for (int i = 0; i < starts; ++i) {
-    auto session = start();
-    // The session looks for the window again while the compositor still places it.
-    if (!session->wait_for_window(kHangGuard) ||
-        !session->wait_until_window_matches(expected::count_prompt(), kHangGuard)) {
-      throw bench::CannotMeasure("no count prompt in the window");
-    }
-    m.start_ms.push_back(milliseconds(Clock::now() - session->program().started()));
-  }
-
-  auto session = start();
-  if (!session->wait_for_window(kHangGuard) ||
-      !session->wait_until_window_matches(expected::count_prompt(), kHangGuard)) {
+void wait_for_count_prompt(e2e::WindowDriver& session) {
+  // The session looks for the window again while the compositor still places it.
+  if (!session.wait_for_window(kHangGuard) ||
+      !session.wait_until_window_matches(expected::count_prompt(), kHangGuard)) {
     throw bench::CannotMeasure("no count prompt in the window");
   }
+}
+
+// The program `starts` times from its spawn to its count prompt, the first `still` of
+// them on to the still pattern for 7 colours, watched, then "q"; then `digits` keys and
+// their echoes in one more run, the CPU at its prompt measured before them.
+// `start()` makes a session.
+using Start = std::function<std::unique_ptr<e2e::WindowDriver>()>;
+
+bench::CompositorSamples measure(const Start& start, int starts, int still, int digits) {
+  bench::CompositorSamples m;
+  const expected::Picture pattern = expected::auto_frame(7.0f);
+  for (int i = 0; i < starts; ++i) {
+    const std::unique_ptr<e2e::WindowDriver> started = start();
+    e2e::WindowDriver& session = *started;
+    wait_for_count_prompt(session);
+    m.start_to_prompt_ms.push_back(milliseconds(Clock::now() - session.program().started()));
+    if (i >= still) continue;
+    session.type("7");
+    session.key("Return");
+    shown_at(session, pattern);
+    std::this_thread::sleep_for(kStillSettle);
+    m.still_cpu.push_back(bench::watch_cpu(session.program().pid(), kCpuWatch));
+    const auto pressed = Clock::now();
+    session.key("q");
+    m.q_after_still_ms.push_back(
+        milliseconds(shown_at(session, expected::end_prompt(pattern)) - pressed));
+  }
+
+  const std::unique_ptr<e2e::WindowDriver> started = start();
+  e2e::WindowDriver& session = *started;
+  wait_for_count_prompt(session);
   std::this_thread::sleep_for(kPromptSettle);
-  const bench::ProcessStats stats(session->program().pid());
-  const double before = stats.scheduler_seconds();
-  const auto watch_start = Clock::now();
-  std::this_thread::sleep_for(kPromptWatch);
-  m.cpu_percent = 100 * (stats.scheduler_seconds() - before) /
-                  std::chrono::duration<double>(Clock::now() - watch_start).count();
+  m.prompt_cpu = bench::watch_cpu(session.program().pid(), kCpuWatch);
 
   for (int i = 0; i < digits; ++i) {
     const auto asked = Clock::now();
-    shown_at(*session, expected::count_prompt());  // nothing changes: one capture
+    shown_at(session, expected::count_prompt());  // nothing changes: one capture
     m.capture_ms.push_back(milliseconds(Clock::now() - asked));
     const auto pressed = Clock::now();
-    session->key("5");
-    m.echo_ms.push_back(milliseconds(shown_at(*session, expected::count_prompt("5")) - pressed));
-    session->key("BackSpace");
-    shown_at(*session, expected::count_prompt());
+    session.key("5");
+    m.digit_echo_ms.push_back(
+        milliseconds(shown_at(session, expected::count_prompt("5")) - pressed));
+    session.key("BackSpace");
+    shown_at(session, expected::count_prompt());
   }
   return m;
-}
-
-std::string percent(double value) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.2f %% of one core", value);
-  return text;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  int starts = 10, digits = 40;
-  if (!parse(argc, argv, starts, digits)) {
-    std::cerr << "usage: wayland_figures [--starts N] [--digits N]\n";
+  int starts = 10, still = 3, digits = 40;
+  const std::vector<bench::CountOption> options = {
+      {"--starts", &starts}, {"--still-starts", &still}, {"--digits", &digits}};
+  if (!bench::parse_counts(argc, argv, options) || still > starts) {
+    std::cerr << "usage: wayland_figures " << bench::usage_of(options)
+              << " (still-starts at most starts)\n";
     return kCannotMeasure;
   }
   try {
     using Client = e2e::WaylandSession::Client;
     using Desktop = e2e::Desktop;
-    const auto on_sway = [](Client client) {
+    const auto on_sway = [](Client client) -> Start {
       return [client] { return std::make_unique<e2e::WaylandSession>("us", client); };
     };
-    const auto on_desktop = [](Desktop desktop) {
+    const auto on_desktop = [](Desktop desktop) -> Start {
       return [desktop] { return std::make_unique<e2e::DesktopSession>(desktop); };
     };
     struct Run {
       const char* how;
-      std::function<Measured(int, int)> measure;
+      Start start;
       bool required;  // the native window on sway; the others need what may be missing
       std::optional<std::string> missing;
     };
     const Run runs[] = {
-        {"sway, native", [&](int s, int d) { return measure(on_sway(Client::native), s, d); }, true,
-         std::nullopt},
-        {"sway, X11 via XWayland",
-         [&](int s, int d) { return measure(on_sway(Client::through_xwayland), s, d); }, false,
-         std::nullopt},
-        {"mutter, native", [&](int s, int d) { return measure(on_desktop(Desktop::gnome), s, d); },
-         false, e2e::desktop_missing(Desktop::gnome)},
-        {"kwin, native", [&](int s, int d) { return measure(on_desktop(Desktop::kde), s, d); },
-         false, e2e::desktop_missing(Desktop::kde)},
+        {"sway, native", on_sway(Client::native), true, std::nullopt},
+        {"sway, xwayland", on_sway(Client::through_xwayland), false, std::nullopt},
+        {"mutter, native", on_desktop(Desktop::gnome), false, e2e::desktop_missing(Desktop::gnome)},
+        {"kwin, native", on_desktop(Desktop::kde), false, e2e::desktop_missing(Desktop::kde)},
     };
     std::vector<bench::Figure> figures;
     for (const Run& run : runs) {
@@ -168,28 +155,27 @@ int main(int argc, char** argv) {
         figures.push_back({"the figures" + on, "not measured: " + *run.missing, "", std::nullopt});
         continue;
       }
-      std::cerr << run.how << ": " << starts << " starts and " << digits << " digits ...\n";
-      Measured m;
+      std::cerr << run.how << ": " << starts << " starts (" << still
+                << " of them watching the still pattern) and " << digits << " digits ...\n";
+      bench::CompositorSamples m;
       try {
-        m = run.measure(starts, digits);
+        m = measure(run.start, starts, still, digits);
       } catch (const std::exception& e) {
-        // sway's XWayland (Debian package xwayland) may be missing; the native figures
-        // on sway must stand.
+        // sway's XWayland (Debian package xwayland) may be missing; the native figures on
+        // sway must stand.
         if (run.required) throw;
         figures.push_back(
             {"the figures" + on, std::string("not measured: ") + e.what(), "", std::nullopt});
         continue;
       }
-      figures.push_back({"start-up to the count prompt" + on, ms(bench::summarise(m.start_ms)), "",
-                         std::nullopt});
-      figures.push_back({"key press to visible echo at the count prompt" + on,
-                         ms(bench::summarise(m.echo_ms)), "", std::nullopt});
-      figures.push_back({"one capture of the unchanged window" + on,
-                         ms(bench::summarise(m.capture_ms)), "", std::nullopt});
-      figures.push_back({"CPU at the count prompt" + on, percent(m.cpu_percent), "", std::nullopt});
+      const std::vector<bench::Figure> measured = bench::compositor_figures(m, on);
+      figures.insert(figures.end(), measured.begin(), measured.end());
     }
     bench::print_table(std::cout, figures);
-    return 0;
+    const bool met = bench::all_met(figures);
+    std::cout << (met ? "All figures met their targets.\n"
+                      : "Some figures MISSED their targets.\n");
+    return met ? 0 : kMissed;
   } catch (const std::exception& e) {
     std::cerr << "wayland_figures: cannot measure: " << e.what() << '\n';
     return kCannotMeasure;

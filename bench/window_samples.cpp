@@ -1,25 +1,19 @@
 #include "window_samples.hpp"
 
-#include <unistd.h>
-
-#include <algorithm>
 #include <chrono>
-#include <cstdint>
-#include <filesystem>
-#include <fstream>
-#include <functional>
 #include <optional>
 #include <random>
-#include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "core/text_console.hpp"
 #include "core/vga_font.hpp"
+#include "cpu_watch.hpp"
+#include "expected_screen.hpp"
 #include "process_stats.hpp"
 #include "program_session.hpp"
 #include "x_display.hpp"
-#include "xvfb.hpp"
 
 namespace bench {
 namespace {
@@ -27,195 +21,137 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-using screen::kCellHeight;
-using screen::kCellWidth;
-constexpr int kPromptColumns = 20;  // "How Many Colors = ? ": the block cursor stands in column 21
-constexpr int kEndPromptRow = screen::kTextRows;
-constexpr int kEndPromptColumns = 25;  // "Press any key to continue"
 constexpr auto kHangGuard = 10s;       // only against hangs; no figure depends on it
 constexpr auto kPromptSettle = 500ms;  // start-up work done before the prompt's CPU is read
-constexpr auto kPromptWatch = 3s;
+constexpr auto kCpuWatch = 3s;
 constexpr auto kCyclingSettle = 1s;  // the cycle's memory has grown to its size by then
 
 double milliseconds(Clock::duration d) {
   return std::chrono::duration<double, std::milli>(d).count();
 }
 
-// A run of text cells in one row (rows and columns counted from 1).
+// A run of text cells in one row (rows and columns counted from 1): where a change shows,
+// read back alone so that it is seen soon after it is shown.
 constexpr e2e::Rect cells(int row, int first_column, int columns) {
-  return {(first_column - 1) * kCellWidth, (row - 1) * kCellHeight, columns * kCellWidth,
-          kCellHeight};
+  return {(first_column - 1) * screen::kCellWidth, (row - 1) * screen::kCellHeight,
+          columns * screen::kCellWidth, screen::kCellHeight};
 }
 
-constexpr e2e::Rect kPromptRow = cells(1, 1, kPromptColumns + 1);
-constexpr e2e::Rect kCursorCell = cells(1, kPromptColumns + 1, 1);
-constexpr e2e::Rect kEndRow = cells(kEndPromptRow, 1, kEndPromptColumns);
+// "How Many Colors = ? " and the block cursor after it in column 21.
+constexpr e2e::Rect kPromptRow = cells(1, 1, 21);
+constexpr e2e::Rect kCursorCell = cells(1, 21, 1);
+// The bottom text row: the palette bar's last rows, or "Press any key to continue".
+constexpr e2e::Rect kEndRow = cells(screen::kTextRows, 1, 25);
 
-bool cell_lit(const e2e::RgbImage& image, int first_x, bool every_pixel) {
-  int lit = 0;
-  for (int y = 0; y < kCellHeight; ++y) {
-    for (int x = first_x; x < first_x + kCellWidth; ++x) lit += image.at(x, y) != 0 ? 1 : 0;
-  }
-  return every_pixel ? lit == kCellWidth * kCellHeight : lit > 0;
-}
-
-bool all_lit(const e2e::RgbImage& image) {
-  return std::ranges::none_of(image.pixels, [](std::uint32_t c) { return c == 0; });
-}
-
-// The count prompt is up: its first letter shows, and the block cursor after it.
-bool prompt_visible(const e2e::RgbImage& row) {
-  return cell_lit(row, 0, false) && cell_lit(row, kPromptColumns * kCellWidth, true);
-}
-
-struct Seen {
-  Clock::time_point at;
-  e2e::RgbImage pixels;
-};
-
-class Measurer {
+// One program in its own private Xvfb, as the end-to-end tests start it, watched through
+// their expected pictures: a time is that of the first look at the changed cells that
+// showed the picture awaited.
+class Measured {
  public:
-  Measurer() : x_(xvfb_.display()) {}
-
-  const std::string& display() const { return xvfb_.display(); }
-
-  // A fresh program up to its visible count prompt, with the keyboard focus; the time
-  // from its spawn to the first look that showed the prompt goes to `start_ms`.
-  ::Window start_to_prompt(e2e::Program& program, std::vector<double>* start_ms) {
-    const std::optional<::Window> window =
-        x_.wait_for_closable_window("Untitled", program.pid(), kHangGuard);
-    if (!window) fail("the program's window", program);
-    const Seen shown = poll_until(*window, kPromptRow, prompt_visible, "the count prompt", program);
-    if (start_ms != nullptr) start_ms->push_back(milliseconds(shown.at - program.started()));
-    x_.focus(*window);
-    return *window;
+  Measured() {
+    if (!session_.wait_for_closable_window(kHangGuard)) fail("the program's window");
   }
 
-  // Frames run once the bar, no pixel of it black, covers the bottom text row.
-  e2e::RgbImage wait_for_frames(::Window window, e2e::Program& program) {
-    return poll_until(window, kEndRow, all_lit, "the palette bar", program).pixels;
+  e2e::Program& program() { return session_.program(); }
+
+  // Up to the visible count prompt, with the keyboard focus: the time from the program's
+  // spawn to the first look that showed the prompt.
+  double start_to_prompt() {
+    const Clock::time_point shown =
+        shown_at(kPromptRow, expected::count_prompt(), "the count prompt");
+    session_.x().focus(session_.window());
+    return milliseconds(shown - program().started());
   }
 
-  // In the cycle: "q", then a key at the end prompt. Returns the milliseconds from "q"
-  // to the bottom row changing.
-  double quit_through_end_prompt(::Window window, e2e::Program& program) {
-    const e2e::RgbImage cycling = wait_for_frames(window, program);
+  // A key through XTEST, flushed, then the time until `area` shows `want`.
+  double key_to(std::string_view keysym, e2e::Rect area, const expected::Picture& want,
+                const char* what) {
     const auto pressed = Clock::now();
-    x_.press_key("q");
-    const Seen shown = poll_until(
-        window, kEndRow, [&](const e2e::RgbImage& p) { return p.pixels != cycling.pixels; },
-        "the end prompt", program);
-    x_.press_key("space");
-    return milliseconds(shown.at - pressed);
+    session_.x().press_key(keysym);
+    return milliseconds(shown_at(area, want, what) - pressed);
   }
 
-  // Milliseconds from a digit's press to its echo in the cursor's cell; Backspace then
-  // brings the block cursor back for the next one.
-  double digit_echo(::Window window, e2e::Program& program, const e2e::RgbImage& block) {
-    const auto pressed = Clock::now();
-    x_.press_key("5");
-    const Seen echoed = poll_until(
-        window, kCursorCell, [&](const e2e::RgbImage& p) { return p.pixels != block.pixels; },
-        "the digit's echo", program);
-    x_.press_key("BackSpace");
-    poll_until(
-        window, kCursorCell, [&](const e2e::RgbImage& p) { return p.pixels == block.pixels; },
-        "the block cursor after Backspace", program);
-    return milliseconds(echoed.at - pressed);
-  }
+  void press(std::string_view keysym) { session_.x().press_key(keysym); }
 
-  e2e::RgbImage look(::Window window, e2e::Rect area, e2e::Program& program) {
-    std::optional<e2e::RgbImage> pixels = x_.capture(window, area);
-    if (!pixels) fail("a readable window", program);
-    return std::move(*pixels);
-  }
-
-  void press(std::string_view keysym) { x_.press_key(keysym); }
+  bool exited_cleanly() { return program().wait_for_exit(kHangGuard) == 0; }
 
  private:
-  // Looks at `area` without pause until `done` holds: when it first held, and the pixels.
-  Seen poll_until(::Window window, e2e::Rect area,
-                  const std::function<bool(const e2e::RgbImage&)>& done, const char* what,
-                  e2e::Program& program) {
+  // Looks at `area` without pause until it shows `want` there.
+  Clock::time_point shown_at(e2e::Rect area, const expected::Picture& want, const char* what) {
     const auto deadline = Clock::now() + kHangGuard;
     for (;;) {
-      std::optional<e2e::RgbImage> pixels = x_.capture(window, area);
+      const std::optional<e2e::RgbImage> pixels = session_.x().capture(session_.window(), area);
       const auto now = Clock::now();
-      if (pixels && done(*pixels)) return Seen{now, std::move(*pixels)};
-      if (now >= deadline) fail(what, program);
+      if (pixels &&
+          expected::shows_in(want, area.x, area.y, {pixels->width, pixels->height, pixels->pixels}))
+        return now;
+      if (now >= deadline) fail(what);
     }
   }
 
-  [[noreturn]] static void fail(const char* what, e2e::Program& program) {
-    const std::optional<int> exited = program.wait_for_exit(0ms);
+  [[noreturn]] void fail(const char* what) {
+    const std::optional<int> exited = program().wait_for_exit(0ms);
     throw CannotMeasure(
         std::string("gave up waiting for ") + what + "; the program " +
         (exited ? "had exited with " + std::to_string(*exited) : std::string("was running")) +
-        "; its stderr:\n" + program.stderr_text());
+        "; its stderr:\n" + program().stderr_text());
   }
 
-  e2e::Xvfb xvfb_;
-  e2e::XConnection x_;
+  e2e::ProgramSession session_;
 };
-
-bool exited_cleanly(e2e::Program& program) {
-  const std::optional<int> code = program.wait_for_exit(kHangGuard);
-  return code == 0;
-}
 
 }  // namespace
 
 WindowSamples measure_window(const WindowOptions& options) {
-  Measurer measurer;
   WindowSamples samples;
   std::mt19937 random(12345);
   std::uniform_int_distribution<int> jitter_us(0, 20000);  // spreads presses over refresh phases
   const auto jitter = [&] {
     std::this_thread::sleep_for(std::chrono::microseconds(jitter_us(random)));
   };
+  const expected::Picture pattern = expected::auto_frame(7.0f);
+  const expected::Picture end_prompt = expected::end_prompt(pattern);
 
-  // Start-up, "q" in the cycle and the memory while cycling: a fresh process each time.
+  // Start-up, "q" in the cycle, and in the first runs the memory while cycling and the
+  // CPU at the still pattern before "q": a fresh process each time.
   for (int i = 0; i < options.starts; ++i) {
-    e2e::Program program(measurer.display());
-    const ::Window window = measurer.start_to_prompt(program, &samples.start_to_prompt_ms);
-    measurer.press("7");
-    measurer.press("Return");
-    measurer.wait_for_frames(window, program);
-    if (i < options.rss_starts) {
+    Measured m;
+    samples.start_to_prompt_ms.push_back(m.start_to_prompt());
+    m.press("7");
+    m.key_to("Return", kEndRow, pattern, "the palette bar");
+    if (i < options.still_starts) {
       std::this_thread::sleep_for(kCyclingSettle);
-      samples.cycling_rss_kb.push_back(ProcessStats(program.pid()).resident_kb());
+      samples.cycling_rss_kb.push_back(e2e::ProcessStats(m.program().pid()).resident_kb());
+      samples.still_cpu.push_back(watch_cpu(m.program().pid(), kCpuWatch));
+      samples.q_after_still_ms.push_back(m.key_to("q", kEndRow, end_prompt, "the end prompt"));
     } else {
       jitter();
+      samples.quit_to_end_prompt_ms.push_back(m.key_to("q", kEndRow, end_prompt, "the end prompt"));
     }
-    samples.quit_to_end_prompt_ms.push_back(measurer.quit_through_end_prompt(window, program));
+    m.press("space");
     ++samples.runs;
-    if (!exited_cleanly(program)) ++samples.unclean_exits;
+    if (!m.exited_cleanly()) ++samples.unclean_exits;
   }
 
-  // The CPU spent at the count prompt while nothing changes, then the digits' echo.
-  e2e::Program program(measurer.display());
-  const ::Window window = measurer.start_to_prompt(program, nullptr);
+  // The CPU spent at the count prompt while nothing changes, then the digits' echo, each
+  // erased again with Backspace.
+  Measured m;
+  m.start_to_prompt();
   std::this_thread::sleep_for(kPromptSettle);
-  const ProcessStats stats(program.pid());
-  const double ticks_before = stats.tick_seconds(), scheduler_before = stats.scheduler_seconds();
-  const auto watch_start = Clock::now();
-  std::this_thread::sleep_for(kPromptWatch);
-  const double ticks_after = stats.tick_seconds(), scheduler_after = stats.scheduler_seconds();
-  samples.prompt_cpu_seconds = std::chrono::duration<double>(Clock::now() - watch_start).count();
-  samples.prompt_cpu_percent_ticks =
-      100 * (ticks_after - ticks_before) / samples.prompt_cpu_seconds;
-  samples.prompt_cpu_percent_scheduler =
-      100 * (scheduler_after - scheduler_before) / samples.prompt_cpu_seconds;
-
-  const e2e::RgbImage block = measurer.look(window, kCursorCell, program);
+  samples.prompt_cpu = watch_cpu(m.program().pid(), kCpuWatch);
   for (int i = 0; i < options.digits; ++i) {
     jitter();
-    samples.digit_echo_ms.push_back(measurer.digit_echo(window, program, block));
+    samples.digit_echo_ms.push_back(
+        m.key_to("5", kCursorCell, expected::count_prompt("5"), "the digit's echo"));
+    m.key_to("BackSpace", kCursorCell, expected::count_prompt(),
+             "the block cursor after Backspace");
   }
-  measurer.press("Return");  // count 1: the cycle starts
-  measurer.quit_through_end_prompt(window, program);
+  m.press("7");
+  m.key_to("Return", kEndRow, pattern, "the palette bar");
+  m.key_to("q", kEndRow, end_prompt, "the end prompt");
+  m.press("space");
   ++samples.runs;
-  if (!exited_cleanly(program)) ++samples.unclean_exits;
+  if (!m.exited_cleanly()) ++samples.unclean_exits;
   return samples;
 }
 

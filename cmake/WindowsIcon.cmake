@@ -18,10 +18,10 @@ function(colour_pattern_windows_icon target)
   add_custom_command(
     OUTPUT "${out}/make_ico"
     COMMAND "${COLOUR_PATTERN_HOST_CXX}" -std=c++20 -O1 -Wall -Wextra -Werror
-            "-I${src}/program" "-I${src}/screen" "-I${src}/packaging"
+            "-I${src}/icon" "-I${src}/screen" "-I${src}/packaging"
             "${src}/packaging/make_ico.cpp" -o "${out}/make_ico"
     DEPENDS "${src}/packaging/make_ico.cpp" "${src}/packaging/ico_file.hpp"
-            "${src}/program/icon.hpp" "${src}/screen/screen.hpp"
+            "${src}/icon/icon.hpp" "${src}/screen/core/palette.hpp"
     COMMENT "Building make_ico for this machine"
     VERBATIM)
   add_custom_command(

@@ -1,5 +1,7 @@
 # `cpack` in a Windows build folder: colour_pattern-<version>-win64.zip holding the
-# program and a short readme, both at the top of the archive.
+# program and a short readme, both at the top of the archive. `./dev.sh windows` zips what
+# these install rules put in place itself, in name order: CPack takes the order the file
+# system lists the files in.
 install(TARGETS colour_pattern RUNTIME DESTINATION .)
 install(FILES "${PROJECT_SOURCE_DIR}/docs/windows-readme.txt" DESTINATION . RENAME README.txt)
 

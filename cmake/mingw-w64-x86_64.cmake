@@ -17,8 +17,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE BOTH)
 
 # Every executable self-contained: libstdc++, libgcc and winpthreads linked in, so
-# nothing but Windows' own DLLs is needed beside it (under Wine as on Windows).
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+# nothing but Windows' own DLLs is needed beside it (under Wine as on Windows). No link
+# time in the PE header: two builds of one commit give the same .exe.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -Wl,--no-insert-timestamp")
 
 # Tests built here run under Wine, in a Wine prefix of the build folder's own, without
 # Wine's debug chatter and without its offer to install Mono and Gecko.

@@ -39,7 +39,15 @@ Colours rounded_colours(const ColourTable& table, float colour_count) {
   return colours;
 }
 
-void stripes(screen::Screen& screen, const Colours& colours) {
+}  // namespace
+
+void draw_frame(screen::Screen& screen, const ColourTable& table, float colour_count) {
+  draw_stripes(screen, table, colour_count);
+  draw_palette_bar(screen, table, colour_count);
+}
+
+void draw_stripes(screen::Screen& screen, const ColourTable& table, float colour_count) {
+  const Colours colours = rounded_colours(table, colour_count);
   // Pixel (x, y) shows entry ((y - 1) * 641 + x) mod n + 1: each row is a window
   // into the colour list repeated, starting 641 mod n entries after the row above.
   std::array<PaletteIndex, screen::kWidth + 640> repeated;
@@ -59,10 +67,11 @@ void stripes(screen::Screen& screen, const Colours& colours) {
   }
 }
 
-void palette_bar(screen::Screen& screen, const Colours& colours, float colour_count) {
+void draw_palette_bar(screen::Screen& screen, const ColourTable& table, float colour_count) {
   // Every visible bar row is the same: lay the boxes out on one row, later boxes
   // painting the column they share with the one before, then copy it down.
   if (!(colour_count >= 1.0f)) return;
+  const Colours colours = rounded_colours(table, colour_count);
   const int w = static_cast<int>(box_width(colour_count));
   // Box k covers columns (k - 1) * w .. k * w; the column two boxes share goes to the later one.
   const int n = colours.n;
@@ -79,14 +88,6 @@ void palette_bar(screen::Screen& screen, const Colours& colours, float colour_co
   for (int y = kBarTop; y < screen::kHeight; ++y) screen.plot_row(y, 0, boxes);
 }
 
-}  // namespace
-
-void draw_frame(screen::Screen& screen, const ColourTable& table, float colour_count) {
-  const Colours colours = rounded_colours(table, colour_count);
-  stripes(screen, colours);
-  palette_bar(screen, colours, colour_count);
-}
-
 void FrameDrawer::draw(screen::Screen& screen, const ColourTable& table, float colour_count) {
   // Equal values draw equal pictures (0 and -0 round alike); a NaN is never equal, so
   // it is drawn again, which is merely slower.
@@ -98,14 +99,6 @@ void FrameDrawer::draw(screen::Screen& screen, const ColourTable& table, float c
   generation_ = screen.pixel_generation();
   table_ = table;
   colour_count_ = colour_count;
-}
-
-void draw_stripes(screen::Screen& screen, const ColourTable& table, float colour_count) {
-  stripes(screen, rounded_colours(table, colour_count));
-}
-
-void draw_palette_bar(screen::Screen& screen, const ColourTable& table, float colour_count) {
-  palette_bar(screen, rounded_colours(table, colour_count), colour_count);
 }
 
 }  // namespace colour_pattern

@@ -14,7 +14,13 @@ inline constexpr int kPlotsPerRow = 641;  // columns 0..640; column 640 is off s
 inline constexpr int kBarTop = 401;
 inline constexpr int kBarBottom = 480;  // one below the screen; clamped to 479
 
+// draw_stripes, then draw_palette_bar.
 void draw_frame(screen::Screen& screen, const ColourTable& table, float colour_count);
+// The stripe pattern, rows kStripeTop..kStripeBottom: one whole row per plot_row.
+void draw_stripes(screen::Screen& screen, const ColourTable& table, float colour_count);
+// The palette bar, rows kBarTop..479: one box per entry of the cycle; none for a count
+// below 1.
+void draw_palette_bar(screen::Screen& screen, const ColourTable& table, float colour_count);
 
 // The main cycle's frames: draw_frame, except that a frame is skipped when it would
 // change no pixel, because its table and count are the last ones drawn on this screen
@@ -30,8 +36,5 @@ class FrameDrawer {
   ColourTable table_{};
   float colour_count_ = 0;
 };
-
-void draw_stripes(screen::Screen& screen, const ColourTable& table, float colour_count);
-void draw_palette_bar(screen::Screen& screen, const ColourTable& table, float colour_count);
 
 }  // namespace colour_pattern

@@ -3,15 +3,16 @@
 // 16 palette colours with a text cursor, number entry, a key queue and an end prompt.
 //
 // All operations are called from the program's thread. The program is handed its
-// Screen by a host (host.hpp), which shows the pixels and fills the key queue.
+// Screen by a host (host.hpp), which shows the pixels and fills the key queue. What a
+// screen holds stays behind this face: the program compiles no key queue, no threads.
 #include <cmath>
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
-#include "core/screen_state.hpp"
+#include "core/palette.hpp"
+#include "core/screen_size.hpp"
 
 namespace screen {
 
@@ -44,22 +45,19 @@ class Screen {
 
   // Fast path for whole rows of already rounded colours: pixels x0.. of row y, which
   // must lie on screen. Same result as plotting them one by one, left to right.
-  void plot_row(int y, int x0, std::span<const PaletteIndex> colours) {
-    state_.pixels.write_row(y, x0, colours);
-  }
+  void plot_row(int y, int x0, std::span<const PaletteIndex> colours);
 
   // Grows whenever a pixel changes: the same reading twice means nothing was drawn
   // differently in between, so a frame drawn then with the same colours changed nothing.
-  std::uint64_t pixel_generation() const { return state_.pixels.changes(); }
+  std::uint64_t pixel_generation() const;
 
  private:
-  friend class HostScreen;  // makes the one Screen of a host and is the host's side of it
-  explicit Screen(ScreenHost& host) : state_(host) {}
+  friend class HostedScreen;  // makes the one Screen of a host and is the host's side of it
+  // What the screen holds and the host it calls, owned by its HostedScreen (host.hpp).
+  struct Parts;
+  explicit Screen(Parts& parts) : parts_(parts) {}
 
-  Key wait_key();
-  std::optional<Key> key_after_still_pass();
-
-  ScreenState state_;
+  Parts& parts_;
 };
 
 // The decimal text of a number as the screen prints it: " 1", " 640", "-2.5", " 1.5E+07".

@@ -84,4 +84,22 @@ TEST(ExpectedScreen, AWindowReadAtAScaleMatchesOnlyInWholeBlocks) {
   }
 }
 
+// A part of a window, read back on its own: only the pixels of the picture under it count,
+// and an area that is not wholly on the screen shows nothing.
+TEST(ExpectedScreen, AnAreaShowsWhatThePictureHasUnderIt) {
+  expected::Picture want;
+  want.fill(10, 20, 12, 21, 4);  // 3 x 2 red, at (10, 20)
+  const std::uint32_t red = screen::kDefaultPalette[4], black = screen::kDefaultPalette[0];
+  std::vector<std::uint32_t> area = {black, red, red, red, black, black, red, red, red, black};
+  const expected::XrgbView view{5, 2, area};
+  EXPECT_TRUE(expected::shows_in(want, 9, 20, view));
+  EXPECT_FALSE(expected::shows_in(want, 10, 20, view)) << "one column off";
+  EXPECT_FALSE(expected::shows_in(want, 9, 19, view)) << "one row off";
+  area[7] = black;  // one pixel of the red
+  EXPECT_FALSE(expected::shows_in(want, 9, 20, view));
+  EXPECT_FALSE(expected::shows_in(want, 636, 20, expected::XrgbView{5, 2, area}))
+      << "off the right";
+  EXPECT_FALSE(expected::shows_in(want, 9, 20, expected::XrgbView{5, 3, area})) << "too few pixels";
+}
+
 }  // namespace

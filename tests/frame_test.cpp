@@ -63,6 +63,46 @@ TEST(Frame, BarOfAFractionalCountLeavesTheRestOfItsRowsUntouched) {
   EXPECT_EQ(expected::difference(expected::auto_frame(2.5f, before), headless.pixels()), "");
 }
 
+// The frame's two halves: each draws its own rows as the whole frame does and leaves
+// every other pixel as it was.
+TEST(Frame, EachHalfDrawsItsOwnRowsAndNothingElse) {
+  using Half = void (*)(screen::Screen&, const ColourTable&, float);
+  struct Case {
+    const char* name;
+    Half draw;
+    int top, bottom;
+  };
+  const Case halves[] = {
+      {"stripes", colour_pattern::draw_stripes, colour_pattern::kStripeTop,
+       colour_pattern::kStripeBottom},
+      {"palette bar", colour_pattern::draw_palette_bar, colour_pattern::kBarTop,
+       screen::kHeight - 1},
+  };
+  constexpr screen::PaletteIndex kBefore = 6;
+  for (const Case& half : halves) {
+    for (const float count : {1.0f, 2.5f, 7.0f, 640.0f}) {
+      SCOPED_TRACE(::testing::Message() << half.name << ", count " << count);
+      HeadlessScreen alone, whole;
+      alone.screen().fill_box(0, 0, 639, 479, kBefore);
+      whole.screen().fill_box(0, 0, 639, 479, kBefore);
+      half.draw(alone.screen(), auto_table(count), count);
+      colour_pattern::draw_frame(whole.screen(), auto_table(count), count);
+      int wrong = 0;
+      for (int y = 0; y < screen::kHeight; ++y) {
+        const bool own_row = y >= half.top && y <= half.bottom;
+        for (int x = 0; x < screen::kWidth; ++x) {
+          const screen::PaletteIndex want = own_row ? whole.pixel(x, y) : kBefore;
+          if (alone.pixel(x, y) != want && wrong++ == 0) {
+            ADD_FAILURE() << "first wrong pixel (" << x << ", " << y
+                          << "): " << int{alone.pixel(x, y)} << " instead of " << int{want};
+          }
+        }
+      }
+      EXPECT_EQ(wrong, 0);
+    }
+  }
+}
+
 TEST(Frame, TableValuesAreDrawnRoundedHalvesToEven) {
   ColourTable table{};
   table[1] = 2.5f;

@@ -80,7 +80,7 @@ TYPED_TEST(KeyWake, BurstsThroughAFullRingArriveInOrder) {
 // A program thread that sleeps in poll_key after every still pass, against a window
 // thread typing in bursts and pauses: every key it could queue is taken once, in order,
 // whether it arrived while the program drew, polled or slept.
-class ThreadHost final : public screen::ScreenHost {
+class ThreadHost final : public screen::HostHooks {
  public:
   struct Ended {};
   [[noreturn]] void end_process(int) override { throw Ended{}; }
@@ -89,7 +89,7 @@ class ThreadHost final : public screen::ScreenHost {
 TEST(StillPicture, NoKeyIsLostOrReorderedAcrossTheSleeps) {
   constexpr int kKeys = 20'000;
   ThreadHost host;
-  screen::HostScreen screen(host);
+  screen::HostedScreen screen(host);
   std::vector<std::string> taken;
   std::thread program([&] {
     screen::Screen& s = screen.screen();

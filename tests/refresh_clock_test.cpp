@@ -4,7 +4,7 @@
 
 #include <chrono>
 
-#include "host.hpp"
+#include "native/desktop_window.hpp"
 
 namespace {
 

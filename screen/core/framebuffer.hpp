@@ -13,13 +13,10 @@
 #include <cstdint>
 #include <span>
 
+#include "palette.hpp"
+#include "screen_size.hpp"
+
 namespace screen {
-
-inline constexpr int kWidth = 640;
-inline constexpr int kHeight = 480;
-inline constexpr int kPixelCount = kWidth * kHeight;
-
-using PaletteIndex = std::uint8_t;
 
 class Framebuffer {
  public:

@@ -5,6 +5,9 @@
 
 namespace screen {
 
+// A pixel's colour: an index into the palette, 0..15.
+using PaletteIndex = std::uint8_t;
+
 // 0xRRGGBB of each palette index.
 using Palette = std::array<std::uint32_t, 16>;
 

@@ -1,6 +1,6 @@
 #pragma once
 // What one screen holds: its pixels, the text cursor over them and the key queue. The
-// program reaches it through Screen's operations, a host through HostScreen.
+// program reaches it through Screen's operations, a host through HostedScreen.
 #include <cstdint>
 #include <optional>
 
@@ -10,14 +10,7 @@
 
 namespace screen {
 
-class ScreenHost;
-class ScreenWatch;
-
 struct ScreenState {
-  explicit ScreenState(ScreenHost& owner) : host(owner) {}
-
-  ScreenHost& host;
-  ScreenWatch* watch = nullptr;
   Framebuffer pixels;
   TextConsole console{pixels};
   KeyQueue keys;

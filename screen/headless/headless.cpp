@@ -12,7 +12,7 @@ struct RunStopped {
 };
 }  // namespace
 
-class HeadlessScreen::Host final : public ScreenHost, public ScreenWatch {
+class HeadlessScreen::Host final : public HostHooks {
  public:
   explicit Host(HeadlessScreen& owner) : owner_(owner) {}
 
@@ -38,9 +38,7 @@ class HeadlessScreen::Host final : public ScreenHost, public ScreenWatch {
 };
 
 HeadlessScreen::HeadlessScreen()
-    : host_(std::make_unique<Host>(*this)), host_screen_(std::make_unique<HostScreen>(*host_)) {
-  host_screen_->watch(host_.get());
-}
+    : host_(std::make_unique<Host>(*this)), host_screen_(std::make_unique<HostedScreen>(*host_)) {}
 
 HeadlessScreen::~HeadlessScreen() = default;
 

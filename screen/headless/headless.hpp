@@ -49,7 +49,7 @@ class HeadlessScreen {
  private:
   class Host;
   std::unique_ptr<Host> host_;
-  std::unique_ptr<HostScreen> host_screen_;
+  std::unique_ptr<HostedScreen> host_screen_;
 };
 
 }  // namespace screen

@@ -9,7 +9,8 @@
 #include <cstdio>
 #include <memory>
 
-#include "process_end.hpp"
+#include "native/desktop_window.hpp"
+#include "native/process_end.hpp"
 #include "toplevel.hpp"
 #include "window_size.hpp"
 #include "xdg-decoration-unstable-v1-client-protocol.h"
@@ -40,7 +41,7 @@ class XdgToplevel final : public Toplevel {
         .wm_capabilities = [](void*, xdg_toplevel*, wl_array*) {}};
     xdg_surface_add_listener(xdg_surface_, &kSurfaceListener, this);
     xdg_toplevel_add_listener(toplevel_, &kToplevelListener, this);
-    xdg_toplevel_set_title(toplevel_, kTitle);
+    xdg_toplevel_set_title(toplevel_, kWindowTitle);
     xdg_toplevel_set_app_id(toplevel_, kAppId);
     set_content_size(kWindowWidth, kWindowHeight);
     if (decorations != nullptr) {
@@ -127,7 +128,7 @@ class LibdecorToplevel final : public Toplevel {
     if (!context_) return;
     frame_.reset(libdecor_decorate(context_.get(), surface, &frame_interface, this));
     if (!frame_) return;
-    libdecor_frame_set_title(frame_.get(), kTitle);
+    libdecor_frame_set_title(frame_.get(), kWindowTitle);
     libdecor_frame_set_app_id(frame_.get(), kAppId);
     libdecor_frame_set_min_content_size(frame_.get(), width_, height_);
     libdecor_frame_set_max_content_size(frame_.get(), width_, height_);

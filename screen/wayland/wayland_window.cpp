@@ -15,10 +15,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <csignal>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -27,7 +24,9 @@
 
 #include "core/palette_convert.hpp"
 #include "globals.hpp"
-#include "process_end.hpp"
+#include "native/desktop_window.hpp"
+#include "native/environment.hpp"
+#include "native/process_end.hpp"
 #include "shm_buffers.hpp"
 #include "toplevel.hpp"
 #include "window_scale.hpp"
@@ -40,16 +39,6 @@ namespace screen {
 namespace wayland {
 
 namespace {
-
-constexpr char kDisplayLost[] = "colour_pattern: the connection to the display was lost\n";
-// How often the window looks for new pixels, besides "show now" and configure. A still
-// picture redrawn without pause publishes nothing, so most looks paint nothing.
-constexpr std::chrono::milliseconds kRefreshPeriod{16};
-
-[[noreturn]] void display_lost() {
-  std::fputs(kDisplayLost, stderr);
-  end_process_now(1);
-}
 
 // A file descriptor, closed with its owner.
 class Fd {
@@ -70,7 +59,7 @@ class Fd {
 
 // The runtime's host, called on the program thread: it reaches the main thread only
 // through two atomics and the eventfd that wakes its poll.
-class WaylandHost final : public ScreenHost {
+class WaylandHost final : public HostHooks {
  public:
   explicit WaylandHost(int wake_fd) : wake_fd_(wake_fd) {}
 
@@ -94,8 +83,7 @@ class WaylandHost final : public ScreenHost {
   void wake() const {
     const std::uint64_t one = 1;
     // A full counter (never in practice) already means a wake-up is pending.
-    while (write(wake_fd_, &one, sizeof one) < 0 && errno == EINTR) {
-    }
+    while (write(wake_fd_, &one, sizeof one) < 0 && errno == EINTR) {}
   }
 
   const int wake_fd_;
@@ -107,7 +95,7 @@ class WaylandHost final : public ScreenHost {
 // queue. Key repeat is the client's job on Wayland: a timer, at the compositor's rate.
 class Keyboard {
  public:
-  explicit Keyboard(HostScreen& screen)
+  explicit Keyboard(HostedScreen& screen)
       : screen_(screen),
         repeat_timer_(timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK)) {}
 
@@ -185,7 +173,7 @@ class Keyboard {
     for (const Key key : keys) screen_.push_key(key);
   }
 
-  HostScreen& screen_;
+  HostedScreen& screen_;
   XkbKeyboard xkb_;
   Owned<wl_keyboard> keyboard_;
   Fd repeat_timer_;
@@ -202,9 +190,10 @@ T* bind(wl_registry* registry, std::uint32_t name, const wl_interface& interface
   return static_cast<T*>(wl_registry_bind(registry, name, &interface, std::min(offered, wanted)));
 }
 
-class Window final : public ToplevelEvents {
+class Window final : public ToplevelEvents, public RefreshedWindow {
  public:
-  Window(wl_display* display, Globals& globals, HostScreen& screen, WaylandHost& host, int wake_fd)
+  Window(wl_display* display, Globals& globals, HostedScreen& screen, WaylandHost& host,
+         int wake_fd)
       : display_(display),
         screen_(screen),
         host_(host),
@@ -229,24 +218,22 @@ class Window final : public ToplevelEvents {
     }
     // The outputs' scales come in answer to their binding: known before the first
     // picture, it is drawn at the scale it is shown at.
-    if (!globals.outputs.empty() && wl_display_roundtrip(display) < 0) display_lost();
+    if (!globals.outputs.empty() && wl_display_roundtrip(display) < 0) end_for_lost_display();
     toplevel_ = make_toplevel(display, surface_->get(), globals.shell.get(),
                               globals.decorations.get(), *this);
     follow_scale();
   }
 
-  [[noreturn]] void run() {
-    using Clock = RefreshClock::Clock;
-    for (;;) {
-      if (show_now_ || clock_.due(Clock::now())) {
-        // Not painted for want of a free buffer: the compositor's release is an event,
-        // and the looks go on from there.
-        clock_.looked(paint(), Clock::now());
-        show_now_ = false;
-      }
-      wait_and_dispatch(clock_.wait_ms(Clock::now()));
-      clock_.woken(Clock::now());
-    }
+  [[noreturn]] void run() { run_refresh_loop(*this); }
+
+  bool take_refresh_request() override { return std::exchange(show_now_, false); }
+  // Before the first configure a refresh paints nothing; nor does one without a free
+  // buffer: the compositor's release is an event, and the looks go on from there.
+  bool refresh() override { return paint(); }
+  // Whatever ended the poll, the program may draw again.
+  bool wait_for_events(int timeout_ms) override {
+    wait_and_dispatch(timeout_ms);
+    return true;
   }
 
   void configured() override {
@@ -309,13 +296,13 @@ class Window final : public ToplevelEvents {
   // and handles what came.
   void wait_and_dispatch(int timeout_ms) {
     while (wl_display_prepare_read(display_) != 0) {
-      if (wl_display_dispatch_pending(display_) < 0) display_lost();
+      if (wl_display_dispatch_pending(display_) < 0) end_for_lost_display();
     }
     short display_events = POLLIN;
     if (wl_display_flush(display_) < 0) {
       if (errno != EAGAIN) {
         wl_display_cancel_read(display_);
-        display_lost();
+        end_for_lost_display();
       }
       display_events |= POLLOUT;  // the socket is full: flush again once it drains
     }
@@ -325,21 +312,21 @@ class Window final : public ToplevelEvents {
     if (poll(fds, std::size(fds), timeout_ms) < 0) {
       wl_display_cancel_read(display_);
       if (errno == EINTR) return;
-      display_lost();
+      end_for_lost_display();
     }
     if ((fds[0].revents & (POLLIN | POLLERR | POLLHUP)) != 0) {
-      if (wl_display_read_events(display_) < 0) display_lost();
+      if (wl_display_read_events(display_) < 0) end_for_lost_display();
     } else {
       wl_display_cancel_read(display_);
     }
-    if (wl_display_dispatch_pending(display_) < 0) display_lost();
+    if (wl_display_dispatch_pending(display_) < 0) end_for_lost_display();
     if (client_decorations_asked_) decorate_in_client();
     follow_scale();
     keyboard_.update_repeat();
 
     if ((fds[1].revents & POLLIN) != 0) {
       std::uint64_t wakes = 0;
-      if (read(wake_fd_, &wakes, sizeof wakes) < 0 && errno != EAGAIN) display_lost();
+      if (read(wake_fd_, &wakes, sizeof wakes) < 0 && errno != EAGAIN) end_for_lost_display();
       if (const int code = host_.exit_code(); code != WaylandHost::kRunning) end(code);
       if (host_.take_show_request()) show_now_ = true;
     }
@@ -379,7 +366,7 @@ class Window final : public ToplevelEvents {
   }
 
   wl_display* display_;
-  HostScreen& screen_;
+  HostedScreen& screen_;
   WaylandHost& host_;
   const int wake_fd_;
   Globals& globals_;
@@ -390,23 +377,10 @@ class Window final : public ToplevelEvents {
   RepaintGate gate_;
   bool configured_ = false;
   bool show_now_ = false;
-  RefreshClock clock_{kRefreshPeriod};
   bool keyboard_attached_ = false;
   bool client_decorations_asked_ = false;
   WindowScale scale_;  // the scale the window is drawn at
 };
-
-bool has_value(const char* variable) {
-  const char* value = std::getenv(variable);
-  return value != nullptr && *value != '\0';
-}
-
-std::optional<int> report_open_failure(std::string_view reason) {
-  std::fprintf(stderr, "colour_pattern: the window could not be opened: %.*s\n",
-               static_cast<int>(reason.size()), reason.data());
-  std::fflush(stderr);
-  return 1;
-}
 
 }  // namespace
 }  // namespace wayland
@@ -414,7 +388,8 @@ std::optional<int> report_open_failure(std::string_view reason) {
 std::optional<int> run_in_wayland_window(const Program& program) {
   using namespace wayland;
   // Without WAYLAND_DISPLAY libwayland would try "wayland-0"; only a named compositor counts.
-  if (!has_value("WAYLAND_DISPLAY") && !has_value("WAYLAND_SOCKET")) return std::nullopt;
+  if (!environment_has("WAYLAND_DISPLAY") && !environment_has("WAYLAND_SOCKET"))
+    return std::nullopt;
   Owned<wl_display> display(wl_display_connect(nullptr));
   if (!display) return std::nullopt;
   // A write to a compositor that has gone away must fail and be reported, not end the
@@ -473,9 +448,9 @@ std::optional<int> run_in_wayland_window(const Program& program) {
   if (wake.get() < 0) return report_open_failure("no eventfd");
   WaylandHost host(wake.get());
   // Lives until the process ends: the program thread holds it.
-  auto screen = std::make_unique<HostScreen>(host);
+  auto screen = std::make_unique<HostedScreen>(host);
   Window window(display.get(), globals, *screen, host, wake.get());
-  if (wl_display_flush(display.get()) < 0 && errno != EAGAIN) display_lost();
+  if (wl_display_flush(display.get()) < 0 && errno != EAGAIN) end_for_lost_display();
   screen->start_program_thread(program);
   window.run();
 }

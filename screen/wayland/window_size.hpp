@@ -4,7 +4,6 @@
 
 namespace screen::wayland {
 
-inline constexpr char kTitle[] = "Untitled";
 // Matches the desktop entry's StartupWMClass: the desktop finds the entry's name and
 // icon through it, as no Wayland protocol here carries a window icon.
 inline constexpr char kAppId[] = "colour_pattern";

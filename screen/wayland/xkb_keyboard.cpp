@@ -157,8 +157,8 @@ bool XkbKeyboard::set_keymap(std::string_view text) {
   keymap_.reset();
   if (!context_) return false;
   // The compositor's text may end in a NUL that xkb must not read as part of it.
-  const std::size_t length = strnlen(text.data(), text.size());
-  keymap_.reset(xkb_keymap_new_from_buffer(context_.get(), text.data(), length,
+  const std::string_view keymap = text.substr(0, strnlen(text.data(), text.size()));
+  keymap_.reset(xkb_keymap_new_from_buffer(context_.get(), keymap.data(), keymap.size(),
                                            XKB_KEYMAP_FORMAT_TEXT_V1, XKB_KEYMAP_COMPILE_NO_FLAGS));
   if (keymap_) state_.reset(xkb_state_new(keymap_.get()));
   return state_ != nullptr;

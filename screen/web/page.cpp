@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -20,6 +22,7 @@
 #include "core/palette_convert.hpp"
 #include "host.hpp"
 #include "web/page_keyboard.hpp"
+#include "web/page_text.hpp"
 
 // The page's side, in page_library.js. The first three unwind the program and return
 // when the page lets it go on.
@@ -50,9 +53,9 @@ constexpr Palette canvas_palette(const Palette& xrgb) {
 constexpr Palette kCanvasPalette = canvas_palette(kDefaultPalette);
 
 // The runtime's host. Every wait hands the thread back to the page.
-class PageHost final : public ScreenHost {
+class PageHost final : public HostHooks {
  public:
-  PageHost(const HostScreen& screen, std::function<void()> on_end)
+  PageHost(const HostedScreen& screen, std::function<void()> on_end)
       : screen_(screen), on_end_(std::move(on_end)) {}
 
   void await_key(const KeyQueue& keys) override {
@@ -80,7 +83,7 @@ class PageHost final : public ScreenHost {
   }
 
  private:
-  const HostScreen& screen_;
+  const HostedScreen& screen_;
   std::uint32_t queued_after_turn_ = 0;
   std::function<void()> on_end_;
 };
@@ -108,6 +111,17 @@ class Page {
     return rgba_.data();
   }
 
+  // After an animation frame that painted: what the screen says, when that changed
+  // since the last time ("g" when a picture is shown, else "t", then its 30 rows), or
+  // null.
+  const char* said() {
+    ScreenText text = reader_.read(screen_.pixels());
+    if (said_.has_value() && text == *said_) return nullptr;
+    said_ = std::move(text);
+    said_text_ = (said_->graphics ? "g" : "t") + said_->rows;
+    return said_text_.c_str();
+  }
+
   // What a soft keyboard typed, which came without a key code: a character (ASCII;
   // others mean nothing to the program), or the line break and deletion it sends for
   // Enter and Backspace. Each is read as the hardware key that types it.
@@ -120,7 +134,7 @@ class Page {
     } else if (c == U'\b') {
       press = {.key = "Backspace", .code = "Backspace"};
     } else if (ascii != '\0') {
-      press = {.key = std::string_view(&ascii, 1)};
+      press = {.key = std::string_view(&ascii, 1), .code = {}};
     } else {
       return;
     }
@@ -170,10 +184,13 @@ class Page {
   bool ended_ = false;
   // The host looks at the screen's queue only once the program runs, after both exist.
   PageHost host_{screen_, [this] { stop_listening(); }};
-  HostScreen screen_{host_};
+  HostedScreen screen_{host_};
   PageKeyboard keyboard_;
   std::vector<std::uint32_t> rgba_ = std::vector<std::uint32_t>(kPixelCount);
   RepaintGate repaint_;
+  ScreenTextReader reader_;
+  std::optional<ScreenText> said_;
+  std::string said_text_;
 };
 
 }  // namespace
@@ -194,6 +211,10 @@ extern "C" {
 
 EMSCRIPTEN_KEEPALIVE const std::uint32_t* colour_pattern_frame(void* page) {
   return static_cast<screen::Page*>(page)->frame();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* colour_pattern_text(void* page) {
+  return static_cast<screen::Page*>(page)->said();
 }
 
 EMSCRIPTEN_KEEPALIVE void colour_pattern_typed(void* page, int code_point) {

@@ -7,6 +7,11 @@
 // of steps a second remain); after that, at the next animation frame, before the
 // paint, so what a key changed shows in that frame. A hidden page gets no animation
 // frames, so there the program simply waits until the page is visible again.
+//
+// While the program waits for a key, everything it drew is on the canvas and nothing
+// can change until a key comes: the page then asks for no animation frames, so a still
+// picture leaves the browser idle. A key, or the page shown again, asks for the next
+// frame at once, so the answer shows in it as before.
 mergeInto(LibraryManager.library, {
   $colourPattern: {
     page: 0,
@@ -16,14 +21,23 @@ mergeInto(LibraryManager.library, {
     onMessage: null,  // the program goes on at the page's message
     onFrame: null,    // the program goes on at the next animation frame
     frameStart: 0,
+    frameAsked: false,
     framePeriod: 1000 / 60,
     lastFrame: 0,
     keyCame: false,   // a key was queued since the last animation frame
     ended: false,
     token: 'colour-pattern-turn',
+    frame: null,
+    // The next animation frame, unless one is asked for already.
+    askFrame: function() {
+      var s = colourPattern;
+      if (s.frameAsked || s.ended || !s.frame) return;
+      s.frameAsked = true;
+      requestAnimationFrame(s.frame);
+    },
   },
 
-  colour_pattern_page_started__deps: ['$colourPattern', 'colour_pattern_frame'],
+  colour_pattern_page_started__deps: ['$colourPattern', 'colour_pattern_frame', 'colour_pattern_text'],
   colour_pattern_page_started: function(page, rgba) {
     var s = colourPattern;
     s.page = page;
@@ -41,7 +55,8 @@ mergeInto(LibraryManager.library, {
       if (resume) resume();
     });
 
-    var frame = function(now) {
+    s.frame = function(now) {
+      s.frameAsked = false;
       if (s.ended) return;
       // A gap of more than a few frames is a pause (a hidden page), not the rate.
       var gap = now - s.lastFrame;
@@ -58,10 +73,21 @@ mergeInto(LibraryManager.library, {
         resume();
       }
       if (s.ended) return;
-      if (_colour_pattern_frame(s.page)) s.context.putImageData(s.image, 0, 0);
-      requestAnimationFrame(frame);
+      if (_colour_pattern_frame(s.page)) {
+        s.context.putImageData(s.image, 0, 0);
+        // What the screen now says, for assistive technology, when that changed.
+        var said = _colour_pattern_text(s.page);
+        if (said && Module['onScreenText']) {
+          Module['onScreenText'](String.fromCharCode.apply(null, HEAPU8.subarray(said, HEAPU8.indexOf(0, said))));
+        }
+      }
+      // Waiting for a key, the program has published all it will draw until one comes.
+      if (!s.onKey) s.askFrame();
     };
-    requestAnimationFrame(frame);
+    s.askFrame();
+    document.addEventListener('visibilitychange', function() {
+      if (!document.hidden) s.askFrame();
+    });
 
     if (Module['onPageStarted']) Module['onPageStarted'](function(code) { _colour_pattern_typed(page, code); });
   },
@@ -76,6 +102,7 @@ mergeInto(LibraryManager.library, {
   colour_pattern_key_queued__deps: ['$colourPattern'],
   colour_pattern_key_queued: function() {
     colourPattern.keyCame = true;
+    colourPattern.askFrame();
     var resume = colourPattern.onKey;
     if (!resume) return;
     colourPattern.onKey = null;
@@ -91,6 +118,7 @@ mergeInto(LibraryManager.library, {
         window.postMessage(s.token, '*');
       } else {
         s.onFrame = wakeUp;
+        s.askFrame();
       }
     });
   },

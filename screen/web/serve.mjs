@@ -18,6 +18,7 @@ const types = {
   '.wasm': 'application/wasm',
   '.png': 'image/png',
   '.css': 'text/css; charset=utf-8',
+  '.webmanifest': 'application/manifest+json',
 };
 
 export function startServer({root, port = 8080, isolation = true}) {

@@ -6,78 +6,19 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <csignal>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "child_process.hpp"
 #include "expected_screen.hpp"
+#include "program.hpp"
 #include "window_driver.hpp"
 #include "x_display.hpp"
 #include "xvfb.hpp"
 
 namespace e2e {
-
-// How the program under test is started: the Linux binary by default, or the Windows
-// build through Wine.
-struct ProgramCommand {
-  std::vector<std::string> argv;
-  std::vector<std::string> environment;  // NAME=value on top of the test's own
-  // Run just before each start with the program's DISPLAY (Wine readies its services
-  // on it); throws when the program cannot be started.
-  std::function<void(const std::optional<std::string>& display)> prepare;
-};
-
-// The Linux binary this build made.
-ProgramCommand native_program();
-
-// `command` on a display whose keyboard has the keypad's decimal key typing a comma with
-// Num Lock on, as German and many other layouts have it: the X server's keymap is
-// changed before the program starts.
-ProgramCommand with_keypad_comma(ProgramCommand command);
-
-// The real binary, started with posix_spawn; killed when the owner goes away.
-class Program {
- public:
-  // `display`: DISPLAY for the program; nullopt starts it with no DISPLAY at all.
-  explicit Program(std::optional<std::string> display,
-                   const ProgramCommand& command = native_program());
-
-  pid_t pid() const { return process_->pid(); }
-  std::chrono::steady_clock::time_point started() const { return process_->started(); }
-  std::optional<int> wait_for_exit(std::chrono::milliseconds timeout) {
-    return process_->wait_for_exit(timeout);
-  }
-  bool running() { return process_->running(); }
-  // Freezes every thread of the program, as a loaded machine may for a while, and returns
-  // once all of them have stopped: keys typed meanwhile wait for the window thread and
-  // reach it in one batch on resume().
-  testing::AssertionResult suspend(std::chrono::milliseconds hang_guard = kHangGuard);
-  void resume() { process_->signal(SIGCONT); }
-  std::string stderr_text() const { return process_->captured_output(); }
-  // A sanitizer report on the program's stderr.
-  bool reported_sanitizer_error() const;
-  // The exit code is `expected` and stderr holds no sanitizer report (the program ends
-  // through _Exit, which skips the sanitizers' own exit-code checks); a failure once the
-  // program is still running after `hang_guard`.
-  testing::AssertionResult wait_for_exit_code(int expected, std::chrono::milliseconds hang_guard);
-
- private:
-  std::unique_ptr<ChildProcess> process_;
-};
-
-// Empty when the window shows exactly `want`, read at `scale` device pixels per window
-// pixel along each side; otherwise a readable account of the difference: the number of
-// wrong pixels, their bounding box and the first few.
-inline std::string window_difference(const expected::Picture& want, const RgbImage& window,
-                                     int scale = 1) {
-  return expected::difference(
-      want, expected::XrgbView{window.width, window.height, window.pixels, scale});
-}
 
 class ProgramSession final : public WindowDriver {
  public:
@@ -102,17 +43,14 @@ class ProgramSession final : public WindowDriver {
       std::chrono::milliseconds hang_guard = kHangGuard);
   ::Window window() const { return window_; }
   XConnection& x() { return *x_; }
-  Program& program() { return *program_; }
-
   // The window's attributes and WM_NAME.
   testing::AssertionResult window_is(int width, int height, std::string_view caption) override;
 
   // xdotool presses Shift where a character's case needs it.
   void type(std::string_view text, int delay_ms = kTypingDelayMs) override;
   void key(std::string_view keysym) override;
-  // Keys by keysym name or combination ("a", "A", "comma", "ctrl+a"), in one run of
-  // xdotool: with no delay they come faster than the program takes them.
-  void keys(const std::vector<std::string>& keysyms, int delay_ms = 0);
+  // In one run of xdotool.
+  void keys(const std::vector<std::string>& keysyms, int delay_ms = 0) override;
 
   testing::AssertionResult wait_until_window_matches(
       const expected::Picture& want, std::chrono::milliseconds hang_guard = kHangGuard) override;
@@ -121,21 +59,16 @@ class ProgramSession final : public WindowDriver {
   void read_at_scale(int scale) { scale_ = scale; }
 
   // The window's pixels as the server has them, or nothing if it cannot be read.
-  std::optional<RgbImage> capture() { return x_->capture(window_); }
+  std::optional<RgbImage> capture() override { return x_->capture(window_); }
 
   // WM_DELETE_WINDOW, as a window manager sends it.
   void close_window() override { x_->send_delete_window(window_); }
-  bool program_running() override { return program_->running(); }
-
-  // A sanitizer report on the program's stderr fails it too, whatever the exit code: the
-  // program ends through _Exit, which skips the sanitizers' own exit-code checks.
-  testing::AssertionResult wait_for_exit_code(
-      int expected, std::chrono::milliseconds hang_guard = kHangGuard) override;
+  Program& program() override { return *program_; }
 
   // The display goes away under the running program. The harness's own connection is
   // closed first, since Xlib ends any client whose server vanishes, the test process
   // included; x() and the window checks go with it.
-  void kill_display() {
+  void lose_display() override {
     x_.reset();
     xvfb_.kill_now();
   }
@@ -151,14 +84,6 @@ class ProgramSession final : public WindowDriver {
 };
 
 // The Linux binary this build made, in a private Xvfb.
-struct NativeSession {
-  using Session = ProgramSession;
-  static ProgramSession start() { return ProgramSession(native_program()); }
-  static constexpr std::chrono::milliseconds kWindowGuard = kHangGuard;
-};
-
-// The Linux binary's window up before the test body runs.
-template <typename Case = NoCase>
-using WindowTest = SessionTest<NativeSession, Case>;
+SessionKind x11_kind();
 
 }  // namespace e2e

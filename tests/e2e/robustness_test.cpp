@@ -87,7 +87,7 @@ bool is_combination(const std::string& keysym) { return keysym.find('+') != std:
 // the release; no hand is that fast, but xdotool is, and a dropped Ctrl or Alt release
 // would leave the modifier held for the keys after it (ModifierRelease below shows what
 // that does). A run of xdotool takes longer than 2 ms to start.
-void type_storm(ProgramSession& session, const std::vector<std::string>& storm) {
+void type_storm(WindowDriver& session, const std::vector<std::string>& storm) {
   constexpr int kCombinationDelayMs = 3;
   std::vector<std::string> burst;
   for (const std::string& keysym : storm) {
@@ -105,7 +105,7 @@ void type_storm(ProgramSession& session, const std::vector<std::string>& storm) 
 // Presses `keysym` until the window shows `expected`. Just after a storm the key queue
 // may still be full for a few frames, and a key typed into a full queue is lost by
 // design; a key lost every time is a fault.
-testing::AssertionResult press_until_shown(ProgramSession& session, const char* keysym,
+testing::AssertionResult press_until_shown(WindowDriver& session, const char* keysym,
                                            const expected::Picture& expected) {
   constexpr int kAttempts = 3;
   testing::AssertionResult shown = testing::AssertionFailure();
@@ -119,7 +119,7 @@ testing::AssertionResult press_until_shown(ProgramSession& session, const char* 
 // After a manual entry of count 2 reached through "w" or "W": colours 4 and 12 typed.
 constexpr std::array<screen::PaletteIndex, 2> kTypedColours = {4, 12};  // red, light red
 
-testing::AssertionResult type_two_colours(ProgramSession& session) {
+testing::AssertionResult type_two_colours(WindowDriver& session) {
   if (auto shown = answer(session, "4", expected::first_value_prompt("2", "4")); !shown)
     return shown;
   session.type("12");
@@ -128,19 +128,19 @@ testing::AssertionResult type_two_colours(ProgramSession& session) {
 }
 
 struct StormCase {
-  const char* state;
+  const char* name;
   unsigned seed;
   StormFor keys;
   testing::AssertionResult (*reach)(WindowDriver& session);
   // A known key sequence after the storm, ending in the cycle; `shown` gets its picture.
-  testing::AssertionResult (*recover)(ProgramSession& session, expected::Picture& shown);
+  testing::AssertionResult (*recover)(WindowDriver& session, expected::Picture& shown);
 };
 
-void PrintTo(const StormCase& c, std::ostream* os) { *os << c.state << ", seed " << c.seed; }
+void PrintTo(const StormCase& c, std::ostream* os) { *os << c.name << ", seed " << c.seed; }
 
 constexpr StormCase kStormCases[] = {
     {"CountPrompt", 1001, StormFor::number_prompt, wait_for_count_prompt,
-     [](ProgramSession& s, expected::Picture& shown) {
+     [](WindowDriver& s, expected::Picture& shown) {
        if (auto cleared = clear_entry(s, expected::count_prompt()); !cleared) return cleared;
        if (auto typed = answer(s, "7", expected::count_prompt("7")); !typed) return typed;
        shown = expected::auto_frame(7.0f);
@@ -148,20 +148,20 @@ constexpr StormCase kStormCases[] = {
      }},
     // Drawing without pause, one key taken per frame: the storm only costs frames.
     {"Cycle", 2002, StormFor::cycle, reach_cycle,
-     [](ProgramSession& s, expected::Picture& shown) {
+     [](WindowDriver& s, expected::Picture& shown) {
        shown = expected::auto_frame(7.0f);
        return s.wait_until_window_matches(shown);
      }},
     // The same storm, then "W": after it the cycle still starts a manual entry.
     {"CycleThenW", 2002, StormFor::cycle, reach_cycle,
-     [](ProgramSession& s, expected::Picture& shown) {
+     [](WindowDriver& s, expected::Picture& shown) {
        if (auto entry = press_until_shown(s, "W", expected::count_prompt()); !entry) return entry;
        if (auto typed = answer(s, "2", expected::count_prompt("2")); !typed) return typed;
        shown = expected::frame(kTypedColours, 2.0f);
        return type_two_colours(s);
      }},
     {"ValuePrompt", 3003, StormFor::number_prompt, reach_value_prompt,
-     [](ProgramSession& s, expected::Picture& shown) {
+     [](WindowDriver& s, expected::Picture& shown) {
        if (auto cleared = clear_entry(s, expected::first_value_prompt("2")); !cleared)
          return cleared;
        shown = expected::frame(kTypedColours, 2.0f);
@@ -169,35 +169,24 @@ constexpr StormCase kStormCases[] = {
      }},
 };
 
-class KeyStorm : public WindowTest<StormCase> {};
+class KeyStorm : public SessionTest<StormCase> {};
 
 TEST_P(KeyStorm, LeavesTheProgramAliveAndResponsive) {
-  const StormCase& c = GetParam();
-  ASSERT_TRUE(c.reach(session_));
+  const StormCase& c = param();
+  ASSERT_TRUE(c.reach(session()));
 
-  type_storm(session_, key_storm(c.keys, c.seed));
-  ASSERT_TRUE(session_.program().running()) << session_.program().stderr_text();
+  type_storm(session(), key_storm(c.keys, c.seed));
+  ASSERT_TRUE(session().program_running()) << session().program().stderr_text();
 
   expected::Picture shown;
-  ASSERT_TRUE(c.recover(session_, shown));
-  ASSERT_TRUE(press_until_shown(session_, "q", expected::end_prompt(shown)));
-  session_.key("space");
-  EXPECT_TRUE(session_.wait_for_exit_code(0));
+  ASSERT_TRUE(c.recover(session(), shown));
+  ASSERT_TRUE(press_until_shown(session(), "q", expected::end_prompt(shown)));
+  session().key("space");
+  EXPECT_TRUE(session().wait_for_exit_code(0));
 }
 
-INSTANTIATE_TEST_SUITE_P(InState, KeyStorm, testing::ValuesIn(kStormCases),
-                         [](const testing::TestParamInfo<StormCase>& param) {
-                           return std::string(param.param.state);
-                         });
-
-// Keys typed ahead while the program is frozen in the cycle (typed_ahead.hpp).
-class TypedAhead : public WindowTest<> {};
-
-TEST_F(TypedAhead, AFrozenProgramKeepsAQueueFullOfTheKeysTypedMeanwhile) {
-  ASSERT_TRUE(reach_cycle(session_));
-  check_a_frozen_program_keeps_a_full_queue(session_);
-  EXPECT_TRUE(close_and_expect_exit_0(session_));
-}
+INSTANTIATE_TEST_SUITE_P(InState, KeyStorm, only_on(x11_kind(), kStormCases),
+                         session_name<StormCase>);
 
 // Ctrl and Alt must go with the key event they modify. Typed in one batch, as a program
 // held up for a moment receives them, the toolkit drops the modifier's release when the
@@ -212,36 +201,33 @@ struct ModifierCase {
 
 void PrintTo(const ModifierCase& c, std::ostream* os) { *os << c.name; }
 
-class ModifierRelease : public WindowTest<ModifierCase> {};
+class ModifierRelease : public SessionTest<ModifierCase> {};
 
 TEST_P(ModifierRelease, LeavesThePlainKeysBetweenCombinationsPlain) {
   // SDL's X11 autorepeat test drops a modifier's release whenever a press of it is
   // already queued within 2 ms; were Ctrl and Alt taken from SDL's record, "m" at a
   // prompt would become Ctrl+M, Enter, and "q" in the cycle Alt+Q.
-  const ModifierCase& c = GetParam();
-  ASSERT_TRUE(c.reach(session_));
-  ASSERT_TRUE(session_.program().suspend());
-  session_.keys(c.keys);
-  session_.program().resume();
-  EXPECT_TRUE(session_.wait_until_window_matches(c.then_shows()));
+  const ModifierCase& c = param();
+  ASSERT_TRUE(c.reach(session()));
+  ASSERT_TRUE(session().program().suspend());
+  session().keys(c.keys);
+  session().program().resume();
+  EXPECT_TRUE(session().wait_until_window_matches(c.then_shows()));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Batched, ModifierRelease,
-    testing::Values(
-        // Ctrl+A and Ctrl+B are dropped by the entry, so is the letter m: "12" remains.
-        ModifierCase{"CtrlAtTheCountPrompt",
-                     wait_for_count_prompt,
-                     {"1", "ctrl+a", "m", "ctrl+b", "2"},
-                     [] { return expected::count_prompt("12"); }},
-        // Alt+A and Alt+B only cost frames; q ends the cycle.
-        ModifierCase{"AltInTheCycle",
-                     reach_cycle,
-                     {"alt+a", "q", "alt+b"},
-                     [] { return expected::end_prompt(expected::auto_frame(7.0f)); }}),
-    [](const testing::TestParamInfo<ModifierCase>& param) {
-      return std::string(param.param.name);
-    });
+const ModifierCase kModifierCases[] = {
+    // Ctrl+A and Ctrl+B are dropped by the entry, so is the letter m: "12" remains.
+    ModifierCase{"CtrlAtTheCountPrompt",
+                 wait_for_count_prompt,
+                 {"1", "ctrl+a", "m", "ctrl+b", "2"},
+                 [] { return expected::count_prompt("12"); }},
+    // Alt+A and Alt+B only cost frames; q ends the cycle.
+    ModifierCase{"AltInTheCycle", reach_cycle, {"alt+a", "q", "alt+b"}, [] {
+                   return expected::end_prompt(expected::auto_frame(7.0f));
+                 }}};
+
+INSTANTIATE_TEST_SUITE_P(Batched, ModifierRelease, only_on(x11_kind(), kModifierCases),
+                         session_name<ModifierCase>);
 
 // ---- The close button from the first moment -----------------------------------------
 
@@ -261,26 +247,9 @@ TEST(CloseButtonAtStartUp, ExitsWithCode0EveryTime) {
 
 // ---- The display goes away ---------------------------------------------------------
 
-class LostDisplay : public WindowTest<StateCase> {};
-
 constexpr std::string_view kDisplayLost =
     "colour_pattern: the connection to the display was lost\n";
 constexpr std::string_view kNotOpened = "colour_pattern: the window could not be opened: ";
-
-// Not a signal and not a hang: one line on stderr, exit code 1.
-TEST_P(LostDisplay, EndsTheProgramWithAMessageAndCode1) {
-  ASSERT_TRUE(GetParam().reach(session_));
-  session_.kill_display();
-  const std::optional<int> code = session_.program().wait_for_exit(5s);
-  ASSERT_TRUE(code) << "the program is still running without its display";
-  EXPECT_EQ(*code, 1);
-  EXPECT_EQ(session_.program().stderr_text(), kDisplayLost);
-}
-
-INSTANTIATE_TEST_SUITE_P(InState, LostDisplay,
-                         testing::Values(StateCase{"CountPrompt", wait_for_count_prompt},
-                                         StateCase{"Cycle", reach_cycle}),
-                         state_name);
 
 // The display goes away at moments through start-up, from before the program has
 // connected to after its window is up: whenever it goes, the program ends with code 1
@@ -294,7 +263,7 @@ TEST(LostDisplayAtStartUp, EndsWithCode1AndOneLineOfItsOwn) {
     SCOPED_TRACE("display killed " + std::to_string(delay) + " ms after start");
     ProgramSession session;
     std::this_thread::sleep_for(std::chrono::milliseconds(delay));
-    session.kill_display();
+    session.lose_display();
     const std::optional<int> code = session.program().wait_for_exit(5s);
     ASSERT_TRUE(code) << "the program is still running without its display";
     EXPECT_EQ(*code, 1);

@@ -5,25 +5,26 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <iostream>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "expected_screen.hpp"
+#include "process_stats.hpp"
 #include "window_driver.hpp"
 
 namespace e2e {
 
 // A state the program is brought into before the test acts on it.
 struct StateCase {
-  const char* state;
+  const char* name;
   testing::AssertionResult (*reach)(WindowDriver& session);
 };
 
-inline void PrintTo(const StateCase& c, std::ostream* os) { *os << c.state; }
-inline std::string state_name(const testing::TestParamInfo<StateCase>& param) {
-  return param.param.state;
-}
+inline void PrintTo(const StateCase& c, std::ostream* os) { *os << c.name; }
 
 // Answers the first prompt and waits for the first full frame.
 inline testing::AssertionResult enter_count(WindowDriver& session, std::string_view typed,
@@ -42,6 +43,14 @@ inline testing::AssertionResult reach_count_prompt(WindowDriver& s) {
   return s.wait_until_window_matches(expected::count_prompt("4"));
 }
 inline testing::AssertionResult reach_cycle(WindowDriver& s) { return enter_count(s, "7", 7.0f); }
+// The pattern shown, and the program gone idle on it: nothing spins while it waits for a key.
+inline testing::AssertionResult reach_still_pattern(WindowDriver& s) {
+  if (auto shown = reach_cycle(s); !shown) return shown;
+  return wait_until_idle(s.program().pid(), kHangGuard);
+}
+inline testing::AssertionResult reach_pattern_640(WindowDriver& s) {
+  return enter_count(s, "640", 640.0f);
+}
 inline testing::AssertionResult reach_manual_entry(WindowDriver& s) {
   if (auto shown = reach_cycle(s); !shown) return shown;
   s.type("w");
@@ -67,19 +76,15 @@ inline void check_opens_unscaled_with_the_count_prompt(WindowDriver& session) {
   EXPECT_TRUE(wait_for_count_prompt(session));
 }
 
-// The keypad's decimal key as layouts have it: a point, or a comma (`comma`: the X
-// keymap is changed to it before the program starts, see with_keypad_comma).
-struct KeypadCase {
+// The keypad's decimal key as layouts have it: a point, or a comma.
+struct KeyboardCase {
   const char* name;
-  bool comma;
-  const char* keysym;  // of the key with Num Lock on
+  Keyboard keyboard;
+  const char* keypad_decimal;  // the key's keysym with Num Lock on
 };
-inline constexpr KeypadCase kKeypadCases[] = {{"KeypadPoint", false, "KP_Decimal"},
-                                              {"KeypadComma", true, "KP_Separator"}};
-inline void PrintTo(const KeypadCase& c, std::ostream* os) { *os << c.name; }
-inline std::string keypad_name(const testing::TestParamInfo<KeypadCase>& param) {
-  return param.param.name;
-}
+inline constexpr KeyboardCase kKeyboardCases[] = {{"US", kUsKeyboard, "KP_Decimal"},
+                                                  {"German", kGermanKeyboard, "KP_Separator"}};
+inline void PrintTo(const KeyboardCase& c, std::ostream* os) { *os << c.name; }
 
 // Number keys as a typist presses them: Ctrl with a digit types nothing, and the keypad's
 // decimal key types the decimal point whatever the layout puts on it (`keypad_decimal`
@@ -134,9 +139,6 @@ struct PatternCase {
 inline void PrintTo(const PatternCase& c, std::ostream* os) {
   *os << '"' << c.typed << "\" then " << c.quit_key;
 }
-inline std::string pattern_name(const testing::TestParamInfo<PatternCase>& param) {
-  return param.param.name;
-}
 
 // The pattern of the typed count, then the quit key: the end prompt over the unchanged
 // pattern waits for a key, and the key ends the program with 0.
@@ -150,10 +152,14 @@ inline void check_pattern_then_end_prompt(WindowDriver& session, const PatternCa
   EXPECT_TRUE(session.wait_for_exit_code(0));
 }
 
-// "w" in the cycle, count 3 typed ahead, then 4, 12 and 14 (red, light red, yellow): the
-// pattern and the bar show the typed colours, and "q" then a key ends the program with 0.
-inline void check_typed_colours_replace_the_automatic_ones(WindowDriver& session) {
-  ASSERT_TRUE(reach_cycle(session));
+// The colours "w" in the cycle gives when count 3 is typed ahead, then 4, 12 and 14.
+inline const std::vector<screen::PaletteIndex> kThreeTypedColours = {4, 12,
+                                                                     14};  // red, light red, yellow
+
+// "w" in the cycle, count 3 typed ahead, then the typed colours: the pattern and the bar
+// show them.
+inline testing::AssertionResult reach_typed_colours(WindowDriver& session) {
+  if (auto shown = reach_cycle(session); !shown) return shown;
   // The count is typed ahead, during the frame in which "w" is taken: the prompt of the
   // manual entry takes it.
   session.type("w3", 0);
@@ -161,19 +167,23 @@ inline void check_typed_colours_replace_the_automatic_ones(WindowDriver& session
   // The label of colour 1 is 11 characters, so typing starts in column 14.
   expected::Picture first_colour;
   first_colour.text(1, 1, "How Many Colors = ? 3").text(2, 1, "Color 1    ? ").block_cursor(2, 14);
-  ASSERT_TRUE(session.wait_until_window_matches(first_colour));
+  if (auto shown = session.wait_until_window_matches(first_colour); !shown) return shown;
 
   for (const char* value : {"4", "12", "14"}) {
     session.type(value);
     session.key("Return");
   }
-  const std::vector<screen::PaletteIndex> typed = {4, 12, 14};
-  ASSERT_TRUE(session.wait_until_window_matches(expected::frame(typed, 3.0f)));
+  return session.wait_until_window_matches(expected::frame(kThreeTypedColours, 3.0f));
+}
+
+// The typed colours replace the automatic ones, and "q" then a key ends the program with 0.
+inline void check_typed_colours_replace_the_automatic_ones(WindowDriver& session) {
+  ASSERT_TRUE(reach_typed_colours(session));
   EXPECT_TRUE(session.program_running());
 
   session.type("q");
-  ASSERT_TRUE(
-      session.wait_until_window_matches(expected::end_prompt(expected::frame(typed, 3.0f))));
+  ASSERT_TRUE(session.wait_until_window_matches(
+      expected::end_prompt(expected::frame(kThreeTypedColours, 3.0f))));
   session.type("x");
   EXPECT_TRUE(session.wait_for_exit_code(0));
 }
@@ -190,6 +200,73 @@ inline testing::AssertionResult close_and_expect_exit_0(
   const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - clicked;
   testing::Test::RecordProperty(figure, std::to_string(took.count()));
   return exited;
+}
+
+// ---- A still picture costs nothing -----------------------------------------------
+
+// The states whose picture stays still until a key comes: the prompts, and the pattern
+// the cycle redraws without pause, for the automatic colours and for typed ones.
+inline constexpr StateCase kStillStates[] = {
+    {"CountPrompt", wait_for_count_prompt}, {"Pattern7", reach_cycle},
+    {"Pattern640", reach_pattern_640},      {"TypedColours", reach_typed_colours},
+    {"ValuePrompt", reach_value_prompt},    {"EndPrompt", reach_end_prompt}};
+
+// The share of one core the program may take at a still picture: the figure's target,
+// and the bound the test holds it to. The process's own clock ticks hardly grow with the
+// machine's load, but a tick is 10 ms and a loaded machine runs the window thread's
+// refresh checks late and in bunches; the bound leaves room for that, and a pass that
+// spins (a whole core, 100 %) is far above it.
+inline constexpr double kStillCpuTargetPercent = 1.0;
+inline constexpr double kStillCpuBoundPercent = 5.0;
+// Watched after the picture showed and its last refresh went out.
+inline constexpr auto kCpuSettle = 500ms;
+inline constexpr auto kCpuWatch = 3s;
+
+// The state's still picture, watched for a few seconds: the program's process, all its
+// threads, takes next to no CPU (and its companions, Wine's server say, are reported
+// beside it); then the close button still ends it with 0 at once. The figures go into the
+// test's XML report and its output.
+inline void check_a_still_picture_costs_no_cpu(WindowDriver& session, const StateCase& c,
+                                               std::chrono::milliseconds close_guard = 500ms) {
+  ASSERT_TRUE(c.reach(session));
+  std::this_thread::sleep_for(kCpuSettle);
+  std::vector<pid_t> pids = {session.program().pid()};
+  const std::vector<Companion> companions = session.program().companions();
+  for (const Companion& companion : companions)
+    pids.insert(pids.end(), companion.pids.begin(), companion.pids.end());
+  const std::vector<CpuShare> shares = cpu_share(pids, kCpuWatch);
+
+  const auto line = [](const std::string& what, const CpuShare& share) {
+    char text[200];
+    std::snprintf(text, sizeof text,
+                  "CPU of %s: %.2f %% of one core over %.1f s (clock ticks; the scheduler's "
+                  "run time of its live threads: %.2f %%)",
+                  what.c_str(), share.ticks_percent, share.seconds, share.scheduler_percent);
+    return std::string(text);
+  };
+  const CpuShare& own = shares.front();
+  testing::Test::RecordProperty("cpu_percent", std::to_string(own.ticks_percent));
+  testing::Test::RecordProperty("cpu_target_percent", std::to_string(kStillCpuTargetPercent));
+  std::cout << line("the program's process", own) << "; target <= " << kStillCpuTargetPercent
+            << " %: " << (own.ticks_percent <= kStillCpuTargetPercent ? "met" : "MISSED")
+            << " (the test fails at " << kStillCpuBoundPercent << " %)\n";
+  std::size_t next = 1;
+  for (const Companion& companion : companions) {
+    CpuShare sum{0, 0, own.seconds};
+    for (std::size_t i = 0; i < companion.pids.size(); ++i, ++next) {
+      sum.ticks_percent += shares[next].ticks_percent;
+      sum.scheduler_percent += shares[next].scheduler_percent;
+    }
+    testing::Test::RecordProperty("cpu_percent_" + companion.what,
+                                  std::to_string(sum.ticks_percent));
+    std::cout << line(companion.what + " (" + std::to_string(companion.pids.size()) + " processes)",
+                      sum)
+              << '\n';
+  }
+  EXPECT_LT(own.ticks_percent, kStillCpuBoundPercent)
+      << line("the program's process", own) << " at a still picture";
+
+  EXPECT_TRUE(close_and_expect_exit_0(session, "close_to_exit_ms", close_guard));
 }
 
 }  // namespace e2e

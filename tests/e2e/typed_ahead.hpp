@@ -1,7 +1,5 @@
 #pragma once
 // Keys typed ahead while the program is frozen, and what a number prompt keeps of them.
-// For a session that can freeze the program (program().suspend(), resume()), type a
-// burst at once (keys()) and read its window (capture()): the X11 and the sway sessions.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,8 +18,8 @@ namespace e2e {
 // Erases what is typed at a number prompt: BackSpaces faster than a hand, but not so
 // fast that a full key queue loses them (once, it may; every time is a fault).
 // BackSpace on an empty entry is dropped, so a surplus does no harm.
-template <typename Session>
-testing::AssertionResult clear_entry(Session& session, const expected::Picture& cleared) {
+inline testing::AssertionResult clear_entry(WindowDriver& session,
+                                            const expected::Picture& cleared) {
   constexpr int kAttempts = 3, kBackSpaces = 64, kDelayMs = 2;
   testing::AssertionResult shown = testing::AssertionFailure();
   for (int attempt = 0; attempt < kAttempts && !shown; ++attempt) {
@@ -45,22 +43,18 @@ inline constexpr int kOnes = 39;
 
 // How many ones the count prompt shows, 1 to kOnes, followed by `marker` and nothing
 // else; nullopt for any other picture.
-template <typename Image>
-std::optional<int> ones_shown(const Image& window, std::string_view marker) {
+inline std::optional<int> ones_shown(const RgbImage& window, std::string_view marker) {
   for (int n = 1; n <= kOnes; ++n) {
     const expected::Picture want =
         expected::count_prompt(std::string(n, '1') + std::string(marker));
-    if (expected::difference(want, expected::XrgbView{window.width, window.height, window.pixels})
-            .empty())
-      return n;
+    if (window_difference(want, window).empty()) return n;
   }
   return std::nullopt;
 }
 
 // How many of the ones typed after "w" reached the manual entry's count prompt. Once the
 // prompt shows ones, the marker "e" is typed: the ones it follows are all there were.
-template <typename Session>
-std::optional<int> ones_kept_before_marker(Session& session) {
+inline std::optional<int> ones_kept_before_marker(WindowDriver& session) {
   const auto deadline = std::chrono::steady_clock::now() + 5s;
   for (bool shown = false; !shown && std::chrono::steady_clock::now() < deadline;) {
     const auto window = session.capture();
@@ -85,8 +79,7 @@ std::optional<int> ones_kept_before_marker(Session& session) {
 // than 15 happens when the program takes keys while the window thread is still queueing
 // the batch, so only the fewest of a few rounds is held to 15: a queue that holds more
 // shows it every time.
-template <typename Session>
-void check_a_frozen_program_keeps_a_full_queue(Session& session) {
+inline void check_a_frozen_program_keeps_a_full_queue(WindowDriver& session) {
   constexpr int kRounds = 3, kQueue = 15;
   const std::array<screen::PaletteIndex, 1> blue = {1};
   std::vector<std::string> burst = {"w"};

@@ -1,29 +1,47 @@
 #pragma once
-// What the shared scenarios (steps.hpp) need of a running program and its window, and
-// the fixture that starts one before each test.
+// What the scenarios (steps.hpp, window_scenarios.cpp) need of a running program and its
+// window, the kinds of session that provide it, and the one fixture every window test
+// starts its session with.
 //
-// A new kind of session (another display server, another build of the program) plugs
-// in with two pieces: a class that implements WindowDriver, with checks only its own
-// display can make as members of its own, and a SessionKind that starts it. The
-// scenarios then run on it unchanged: `class MyPattern : public SessionTest<MyKind,
-// PatternCase> {};` and a TEST_P that calls check_pattern_then_end_prompt(session_, ...).
+// A new kind of session (another display server or compositor, another build of the
+// program) plugs in with two pieces: a class that implements WindowDriver, with checks
+// only its own display can make as members of its own, and a SessionKind that starts it,
+// listed by the test binary's session_kinds(). Every scenario of window_scenarios.cpp
+// then runs on it unchanged; a test of its own is `class MyCheck : public SessionTest<> {}`
+// instantiated with only_on(my_kind()).
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <concepts>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
 #include <string_view>
+#include <tuple>
+#include <vector>
 
 #include "expected_screen.hpp"
+#include "program.hpp"
+#include "rgb_image.hpp"
 
 namespace e2e {
 
-using namespace std::chrono_literals;
-
-// How long a wait may take before the program counts as hung, unless the caller knows
-// better: far above what any step takes even under the sanitizers on a loaded machine.
-inline constexpr std::chrono::milliseconds kHangGuard = 5s;
 // A typist's pace between two characters.
 inline constexpr int kTypingDelayMs = 12;
+
+// The keyboard the user types on: its xkb layout, as a compositor's keyboard takes it, and
+// whether its keypad's decimal key types a comma with Num Lock on (German and many other
+// layouts) rather than a point. An X server keeps its US keymap and gets the keypad's
+// comma alone (with_keypad_comma).
+struct Keyboard {
+  const char* name;  // in test names
+  const char* layout;
+  bool keypad_comma;
+};
+inline constexpr Keyboard kUsKeyboard{"US", "us", false};
+inline constexpr Keyboard kGermanKeyboard{"German", "de", true};
 
 class WindowDriver {
  public:
@@ -35,11 +53,15 @@ class WindowDriver {
   virtual testing::AssertionResult window_is(int width, int height, std::string_view caption) = 0;
 
   // Real key presses: characters as typed, `delay_ms` apart (0: as fast as the keyboard
-  // goes), with Shift where the case needs it; and single keys by keysym name ("Return",
-  // "BackSpace", "space", "F1", ...).
+  // goes), with Shift where the case needs it; single keys by keysym name ("Return",
+  // "BackSpace", "space", "F1", "ctrl+a", ...); and keys by keysym name in one go, `delay_ms`
+  // apart: with no delay they come faster than the program takes them.
   virtual void type(std::string_view text, int delay_ms = kTypingDelayMs) = 0;
   virtual void key(std::string_view keysym) = 0;
+  virtual void keys(const std::vector<std::string>& keysyms, int delay_ms = 0) = 0;
 
+  // The window's pixels as the display shows them; nothing while they cannot be read.
+  virtual std::optional<RgbImage> capture() = 0;
   // Polls the window until it shows exactly `want`; a window refreshes on its own
   // schedule, so this waits rather than reading once.
   virtual testing::AssertionResult wait_until_window_matches(
@@ -47,31 +69,92 @@ class WindowDriver {
 
   // The close button, as the user clicks it.
   virtual void close_window() = 0;
-  virtual bool program_running() = 0;
+  // The display server or compositor goes away under the running program.
+  virtual void lose_display() = 0;
+
+  // The program's process: the Linux binary, or the Windows one's Wine process.
+  virtual Program& program() = 0;
+  bool program_running() { return program().running(); }
   // The exit code is `expected`, and nothing went wrong on the program's way out (a
   // sanitizer report, say); a failure once the program still runs after `hang_guard`.
-  virtual testing::AssertionResult wait_for_exit_code(
-      int expected, std::chrono::milliseconds hang_guard = kHangGuard) = 0;
+  testing::AssertionResult wait_for_exit_code(int expected,
+                                              std::chrono::milliseconds hang_guard = kHangGuard) {
+    return program().wait_for_exit_code(expected, hang_guard);
+  }
 };
 
-// A kind of session: its WindowDriver class, how one is started (the program running,
-// its window not yet looked for), and how long its window may take to appear.
-template <typename Kind>
-concept SessionKind = std::derived_from<typename Kind::Session, WindowDriver> && requires {
-  { Kind::start() } -> std::same_as<typename Kind::Session>;
-  { Kind::kWindowGuard } -> std::convertible_to<std::chrono::milliseconds>;
+// A kind of session: how one is started for a keyboard (the program running, its window
+// not yet looked for), and what it takes.
+struct SessionKind {
+  const char* name;  // in test names: "X11", "Wine", "Sway"
+  std::function<std::unique_ptr<WindowDriver>(const Keyboard& keyboard)> start;
+  std::chrono::milliseconds window_guard = kHangGuard;  // for its window to appear
+  std::chrono::milliseconds close_guard = 500ms;        // from the close button to the exit
+  // Why the scenarios that take the display away are left out; none: they run.
+  const char* display_not_lost_because = nullptr;
+  // Why the scenario of keys typed ahead into a full key queue is left out; none: it runs.
+  const char* full_queue_unseen_because = nullptr;
 };
+
+inline void PrintTo(const SessionKind& kind, std::ostream* os) { *os << kind.name; }
+
+// The kinds this test binary runs the scenarios of window_scenarios.cpp on: each binary
+// that holds them defines it.
+const std::vector<SessionKind>& session_kinds();
 
 // The parameter of a fixture whose tests take none.
-struct NoCase {};
-
-// A session of `Kind` whose window is up before the test body runs; `Case` is the test's
-// parameter.
-template <SessionKind Kind, typename Case = NoCase>
-class SessionTest : public testing::TestWithParam<Case> {
- protected:
-  void SetUp() override { ASSERT_TRUE(session_.wait_for_window(Kind::kWindowGuard)); }
-  typename Kind::Session session_ = Kind::start();
+struct NoCase {
+  const char* name = "";
 };
+inline void PrintTo(const NoCase&, std::ostream* os) { *os << "no case"; }
+
+// A session of the test's kind whose window is up before the test body runs; `Case` is
+// the test's parameter. A case with a `keyboard` member starts the session on that
+// keyboard, every other on the US one.
+template <typename Case = NoCase>
+class SessionTest : public testing::TestWithParam<std::tuple<SessionKind, Case>> {
+ protected:
+  void SetUp() override {
+    Keyboard keyboard = kUsKeyboard;
+    if constexpr (requires(const Case& c) { c.keyboard; }) keyboard = param().keyboard;
+    session_ = kind().start(keyboard);
+    ASSERT_TRUE(session_->wait_for_window(kind().window_guard));
+  }
+
+  const SessionKind& kind() const { return std::get<0>(this->GetParam()); }
+  const Case& param() const { return std::get<1>(this->GetParam()); }
+  WindowDriver& session() { return *session_; }
+  // The session as its own class, for the checks only its display can make.
+  template <typename Session>
+  Session& session_as() {
+    return dynamic_cast<Session&>(*session_);
+  }
+
+ private:
+  std::unique_ptr<WindowDriver> session_;
+};
+
+// Every kind of this binary with every case; one kind with every case.
+template <typename Case, std::size_t N>
+auto on_every_session(const Case (&cases)[N]) {
+  return testing::Combine(testing::ValuesIn(session_kinds()), testing::ValuesIn(cases));
+}
+inline auto on_every_session() {
+  return testing::Combine(testing::ValuesIn(session_kinds()), testing::Values(NoCase{}));
+}
+template <typename Case, std::size_t N>
+auto only_on(const SessionKind& kind, const Case (&cases)[N]) {
+  return testing::Combine(testing::Values(kind), testing::ValuesIn(cases));
+}
+inline auto only_on(const SessionKind& kind) {
+  return testing::Combine(testing::Values(kind), testing::Values(NoCase{}));
+}
+
+// "X11", or "X11_Seven_q" for a case named "Seven_q".
+template <typename Case>
+std::string session_name(const testing::TestParamInfo<std::tuple<SessionKind, Case>>& info) {
+  const std::string name = std::get<1>(info.param).name;
+  return std::string(std::get<0>(info.param).name) + (name.empty() ? "" : "_" + name);
+}
 
 }  // namespace e2e

@@ -1,65 +1,42 @@
-// The window as the user meets it: its size and caption, the count prompt and
-// typing into it, the close button, and starting with no display.
+// The X11 window: every scenario of window_scenarios.cpp on it, what only an X server
+// shows of it (its size hints, the close button's protocol), and starting with no display.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
-#include "expected_screen.hpp"
 #include "program_session.hpp"
 #include "steps.hpp"
 
 namespace e2e {
+
+const std::vector<SessionKind>& session_kinds() {
+  static const std::vector<SessionKind> kinds = {x11_kind()};
+  return kinds;
+}
+
 namespace {
 
-class ProgramWindow : public WindowTest<> {};
+// Fixed in size for a window manager, and closable through WM_DELETE_WINDOW: without it
+// a window manager would kill the client instead.
+class X11Window : public SessionTest<> {};
 
-TEST_F(ProgramWindow, OpensUnscaledAndFixedInSizeWithTheCountPrompt) {
-  check_opens_unscaled_with_the_count_prompt(session_);
-
-  const std::optional<SizeHints> hints = session_.x().normal_hints(session_.window());
+TEST_P(X11Window, IsFixedInSizeAndTakesTheCloseButtonsMessage) {
+  ProgramSession& session = session_as<ProgramSession>();
+  ASSERT_TRUE(wait_for_count_prompt(session));
+  const std::optional<SizeHints> hints = session.x().normal_hints(session.window());
   ASSERT_TRUE(hints) << "no WM_NORMAL_HINTS: a window manager may resize the window";
   EXPECT_TRUE(hints->has_min && hints->has_max);
   EXPECT_EQ(hints->min_width, 640);
   EXPECT_EQ(hints->min_height, 480);
   EXPECT_EQ(hints->max_width, 640);
   EXPECT_EQ(hints->max_height, 480);
+  EXPECT_TRUE(session.x().supports_delete_window(session.window()))
+      << "WM_PROTOCOLS lacks WM_DELETE_WINDOW";
 }
 
-TEST_F(ProgramWindow, CountEntryEchoesErasesAndDropsKeys) {
-  check_count_entry_echoes_erases_and_drops_keys(session_);
-}
-
-class NumberKeys : public testing::TestWithParam<KeypadCase> {};
-
-TEST_P(NumberKeys, CtrlDigitsTypeNothingAndTheKeypadTypesAPoint) {
-  const KeypadCase& c = GetParam();
-  ProgramSession session(c.comma ? with_keypad_comma(native_program()) : native_program());
-  ASSERT_TRUE(session.wait_for_window(NativeSession::kWindowGuard));
-  check_ctrl_digits_and_the_keypad_point(session, c.keysym);
-}
-
-INSTANTIATE_TEST_SUITE_P(Layouts, NumberKeys, testing::ValuesIn(kKeypadCases), keypad_name);
-
-// The close button ends the program with code 0 whatever it is doing: waiting in the
-// count prompt, drawing frames without pause, in the manual entry at its count prompt
-// and at a colour's value prompt, at the end prompt.
-class CloseButton : public WindowTest<StateCase> {};
-
-TEST_P(CloseButton, ExitsWithCode0) {
-  ASSERT_TRUE(GetParam().reach(session_));
-  ASSERT_TRUE(session_.x().supports_delete_window(session_.window()))
-      << "WM_PROTOCOLS lacks WM_DELETE_WINDOW: a window manager would kill the client instead";
-  EXPECT_TRUE(close_and_expect_exit_0(session_));
-}
-
-INSTANTIATE_TEST_SUITE_P(InState, CloseButton,
-                         testing::Values(StateCase{"CountPrompt", reach_count_prompt},
-                                         StateCase{"Cycle", reach_cycle},
-                                         StateCase{"ManualEntry", reach_manual_entry},
-                                         StateCase{"ValuePrompt", reach_value_prompt},
-                                         StateCase{"EndPrompt", reach_end_prompt}),
-                         state_name);
+INSTANTIATE_TEST_SUITE_P(X11, X11Window, only_on(x11_kind()), session_name<NoCase>);
 
 TEST(WindowWithoutDisplay, ReportsOnStderrAndExits1) {
   struct Case {

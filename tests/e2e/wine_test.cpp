@@ -1,11 +1,16 @@
-// The Windows build of the program, run under Wine in a private Xvfb: the same real key
-// presses and the same expected pictures as the Linux program's tests. Wine keeps one
+// The Windows build of the program, run under Wine in a private Xvfb: every scenario of
+// window_scenarios.cpp, with the same real key presses and the same expected pictures as
+// the Linux program's, and the message box of a window that cannot be opened. Wine keeps one
 // foreground window across all the displays its server serves, so these tests run one
 // at a time (CTest resource lock "wine").
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <initializer_list>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -55,6 +60,33 @@ void start_wine(const std::optional<std::string>& display) {
   }
 }
 
+// Wine's own processes for the tests' prefix beside the program's: its server, and the
+// services and the desktop wineboot started. A Wine process runs one of Wine's binaries
+// (the wine loader, its preloader, wineserver) with the prefix in its environment. The
+// CPU figures count the program's own Wine process (the loader that runs the .exe, all
+// its threads) and report these beside it.
+std::vector<Companion> wine_companions(pid_t program) {
+  Companion server{"wineserver", {}}, services{"other_wine_processes", {}};
+  const std::string prefix = std::string("WINEPREFIX=") + E2E_WINEPREFIX_PATH;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    const pid_t pid = std::stoi(name);
+    if (pid == program) continue;
+    std::error_code unreadable;
+    const std::string exe =
+        std::filesystem::read_symlink(entry.path() / "exe", unreadable).filename().string();
+    if (unreadable || !exe.starts_with("wine")) continue;
+    std::ifstream in(entry.path() / "environ");
+    const std::string environ((std::istreambuf_iterator<char>(in)),
+                              std::istreambuf_iterator<char>());
+    if (environ.find(prefix + '\0') == std::string::npos) continue;
+    (exe.starts_with("wineserver") ? server : services).pids.push_back(pid);
+  }
+  return {server, services};
+}
+
 // Wine's DPI for the programs it starts from now on (its registry's LogPixels): every
 // monitor of its own at that scale. Set on the display the program will use, since Wine
 // readies its desktop there.
@@ -95,7 +127,8 @@ ProgramCommand wine_program(std::vector<std::string> environment = {}, int dpi =
                          [dpi](const std::optional<std::string>& display) {
                            start_wine(display);
                            set_wine_dpi(display, dpi);
-                         }};
+                         },
+                         wine_companions};
   command.environment.insert(command.environment.end(), environment.begin(), environment.end());
   return command;
 }
@@ -105,63 +138,41 @@ ProgramCommand wine_program(std::vector<std::string> environment = {}, int dpi =
 // first.
 constexpr ScreenSize kWineScreen{2048, 1536};
 
-// The Windows build under Wine, in a private Xvfb.
-struct WineSession {
-  using Session = ProgramSession;
-  static ProgramSession start() { return ProgramSession(wine_program(), kWineScreen); }
-  // Wine starts its window within a second here; a loaded machine gets ten.
-  static constexpr std::chrono::milliseconds kWindowGuard = 10s;
-};
-
-template <typename Case = NoCase>
-using WineWindowTest = SessionTest<WineSession, Case>;
-
-class WineWindow : public WineWindowTest<> {};
-
-TEST_F(WineWindow, OpensUnscaledWithTheCountPromptAndEchoesTyping) {
-  check_opens_unscaled_with_the_count_prompt(session_);
-  check_count_entry_echoes_erases_and_drops_keys(session_);
+// The Windows build under Wine, in a private Xvfb. Wine starts its window within a second
+// here; a loaded machine gets ten.
+SessionKind wine_kind() {
+  SessionKind kind{"Wine", [](const Keyboard& keyboard) {
+                     return std::make_unique<ProgramSession>(
+                         keyboard.keypad_comma ? with_keypad_comma(wine_program()) : wine_program(),
+                         kWineScreen);
+                   }};
+  kind.window_guard = 10s;
+  kind.close_guard = kCloseGuard;
+  // Wine's X11 driver, in the program's process, ends it itself with its own line ("X
+  // connection to :N broken") when the display goes: the program never sees it.
+  kind.display_not_lost_because = "Wine's X11 driver ends the process itself on a lost display";
+  // Keys typed at a frozen program wait in Windows' own message queue, which hands them
+  // over as the window takes them: all 39 of a burst reach the entry, none is lost.
+  kind.full_queue_unseen_because =
+      "Windows' message queue holds keys typed ahead and hands them over one by one";
+  return kind;
 }
 
-class WineNumberKeys : public testing::TestWithParam<KeypadCase> {};
-
-TEST_P(WineNumberKeys, CtrlDigitsTypeNothingAndTheKeypadTypesAPoint) {
-  const KeypadCase& c = GetParam();
-  ProgramSession session(c.comma ? with_keypad_comma(wine_program()) : wine_program(), kWineScreen);
-  ASSERT_TRUE(session.wait_for_window(WineSession::kWindowGuard));
-  check_ctrl_digits_and_the_keypad_point(session, c.keysym);
+// A window that cannot be opened (SDL asked for its invisible dummy driver) stops the
+// start: the reason goes to stderr and into a message box, and the program waits for
+// the user to dismiss the box before it exits with 1.
+TEST(WineStartFailure, ShowsAMessageBoxAndExits1) {
+  ProgramSession session(wine_program({"SDL_VIDEODRIVER=dummy"}), kWineScreen);
+  ASSERT_TRUE(session.wait_for_window_named("colour_pattern", wine_kind().window_guard));
+  EXPECT_TRUE(session.program().running()) << "the message box must wait for the user";
+  session.key("Return");
+  const std::optional<int> code = session.program().wait_for_exit(5s);
+  ASSERT_TRUE(code) << "the program did not exit once the message box was dismissed";
+  EXPECT_EQ(*code, 1);
+  EXPECT_NE(session.program().stderr_text().find("colour_pattern: the window could not be opened"),
+            std::string::npos)
+      << session.program().stderr_text();
 }
-
-INSTANTIATE_TEST_SUITE_P(Layouts, WineNumberKeys, testing::ValuesIn(kKeypadCases), keypad_name);
-
-class WinePattern : public WineWindowTest<PatternCase> {};
-
-TEST_P(WinePattern, ShowsStripesAndBarThenEndsThroughTheEndPrompt) {
-  check_pattern_then_end_prompt(session_, GetParam());
-}
-
-INSTANTIATE_TEST_SUITE_P(Counts, WinePattern,
-                         testing::Values(PatternCase{"Seven_q", "7", 7.0f, "q"},
-                                         PatternCase{"TwoAndAHalf_Q", "2.5", 2.5f, "Q"},
-                                         PatternCase{"AboveTheLimit_q", "641", 640.0f, "q"}),
-                         pattern_name);
-
-TEST_F(WineWindow, TypedColoursReplaceTheAutomaticOnes) {
-  check_typed_colours_replace_the_automatic_ones(session_);
-}
-
-class WineCloseButton : public WineWindowTest<StateCase> {};
-
-TEST_P(WineCloseButton, ExitsWithCode0) {
-  ASSERT_TRUE(GetParam().reach(session_));
-  EXPECT_TRUE(close_and_expect_exit_0(session_, "close_to_exit_ms", kCloseGuard));
-}
-
-INSTANTIATE_TEST_SUITE_P(InState, WineCloseButton,
-                         testing::Values(StateCase{"CountPrompt", reach_count_prompt},
-                                         StateCase{"Cycle", reach_cycle},
-                                         StateCase{"EndPrompt", reach_end_prompt}),
-                         state_name);
 
 // Per-monitor DPI aware, the window takes round(scale) device pixels per pixel each way
 // (125 %: 1, 150 % and 200 %: 2) and draws each pixel as a whole block of them, never
@@ -184,7 +195,7 @@ TEST_P(WineDpi, TheWindowTakesWholeBlocksOfDevicePixels) {
     set_wine_dpi(display, dpi);
   };
   ProgramSession session(command, kWineScreen);
-  ASSERT_TRUE(session.wait_for_window(WineSession::kWindowGuard));
+  ASSERT_TRUE(session.wait_for_window(wine_kind().window_guard));
   EXPECT_TRUE(session.window_is(640 * c.scale, 480 * c.scale, "Untitled"));
   session.read_at_scale(c.scale);
   EXPECT_TRUE(wait_for_count_prompt(session));
@@ -198,21 +209,11 @@ INSTANTIATE_TEST_SUITE_P(
                     DpiCase{"Percent150", 144, 2}, DpiCase{"Percent200", 192, 2}),
     [](const testing::TestParamInfo<DpiCase>& param) { return std::string(param.param.name); });
 
-// A window that cannot be opened (SDL asked for its invisible dummy driver) stops the
-// start: the reason goes to stderr and into a message box, and the program waits for
-// the user to dismiss the box before it exits with 1.
-TEST(WineStartFailure, ShowsAMessageBoxAndExits1) {
-  ProgramSession session(wine_program({"SDL_VIDEODRIVER=dummy"}), kWineScreen);
-  ASSERT_TRUE(session.wait_for_window_named("colour_pattern", WineSession::kWindowGuard));
-  EXPECT_TRUE(session.program().running()) << "the message box must wait for the user";
-  session.key("Return");
-  const std::optional<int> code = session.program().wait_for_exit(5s);
-  ASSERT_TRUE(code) << "the program did not exit once the message box was dismissed";
-  EXPECT_EQ(*code, 1);
-  EXPECT_NE(session.program().stderr_text().find("colour_pattern: the window could not be opened"),
-            std::string::npos)
-      << session.program().stderr_text();
+}  // namespace
+
+const std::vector<SessionKind>& session_kinds() {
+  static const std::vector<SessionKind> kinds = {wine_kind()};
+  return kinds;
 }
 
-}  // namespace
 }  // namespace e2e

@@ -11,22 +11,11 @@
 #include <string_view>
 #include <vector>
 
+#include "rgb_image.hpp"
+
 namespace e2e {
 
 using namespace std::chrono_literals;
-
-// A window's pixels as 0x00RRGGBB, row-major.
-struct RgbImage {
-  int width = 0;
-  int height = 0;
-  std::vector<std::uint32_t> pixels;
-  std::uint32_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y * width + x)]; }
-};
-
-// A rectangle of window pixels: left column, top row, width and height.
-struct Rect {
-  int x = 0, y = 0, width = 0, height = 0;
-};
 
 struct SizeHints {
   int min_width = 0, min_height = 0, max_width = 0, max_height = 0;

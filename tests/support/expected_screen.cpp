@@ -214,4 +214,21 @@ std::string difference(const Picture& want, const XrgbView& window) {
   });
 }
 
+bool shows_in(const Picture& want, int left, int top, const XrgbView& area) {
+  if (left < 0 || top < 0 || area.width < 0 || area.height < 0 || left + area.width > kWidth ||
+      top + area.height > kHeight ||
+      area.pixels.size() != static_cast<std::size_t>(area.width) * area.height) {
+    return false;
+  }
+  const unshared::UnsharedWork unshared;
+  for (int y = 0; y < area.height; ++y) {
+    for (int x = 0; x < area.width; ++x) {
+      if (area.pixels[static_cast<std::size_t>(y) * area.width + x] !=
+          screen::kDefaultPalette[want.at(left + x, top + y)])
+        return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace expected

@@ -86,5 +86,8 @@ struct XrgbView {
 // device pixel of the block that is not the wanted colour).
 std::string difference(const Picture& want, const screen::Framebuffer& screen);
 std::string difference(const Picture& want, const XrgbView& window);
+// Whether `area`, the part of a window whose top left pixel is (left, top), shows exactly
+// what `want` has there: a few text cells read back cost a fraction of the whole window.
+bool shows_in(const Picture& want, int left, int top, const XrgbView& area);
 
 }  // namespace expected

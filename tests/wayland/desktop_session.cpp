@@ -218,6 +218,12 @@ void DesktopSession::type(std::string_view text, int delay_ms) {
 
 void DesktopSession::key(std::string_view keysym) { xdotool({"key", std::string(keysym)}); }
 
+void DesktopSession::keys(const std::vector<std::string>& keysyms, int delay_ms) {
+  std::vector<std::string> arguments = {"key", "--delay", std::to_string(delay_ms)};
+  arguments.insert(arguments.end(), keysyms.begin(), keysyms.end());
+  xdotool(arguments);
+}
+
 testing::AssertionResult DesktopSession::wait_until_window_matches(
     const expected::Picture& want, std::chrono::milliseconds hang_guard) {
   if (!content_) return testing::AssertionFailure() << "the window was never found";
@@ -247,11 +253,6 @@ void DesktopSession::close_window() {
   xdotool({"mousemove", "--window", std::to_string(output_),
            std::to_string(content_->x + content_->width - right), std::to_string(content_->y - up),
            "click", "1"});
-}
-
-testing::AssertionResult DesktopSession::wait_for_exit_code(int expected,
-                                                            std::chrono::milliseconds hang_guard) {
-  return program_->wait_for_exit_code(expected, hang_guard);
 }
 
 bool DesktopSession::run_xdotool(const std::vector<std::string>& arguments) {

@@ -55,24 +55,22 @@ class DesktopSession final : public WindowDriver {
 
   void type(std::string_view text, int delay_ms = kTypingDelayMs) override;
   void key(std::string_view keysym) override;
+  void keys(const std::vector<std::string>& keysyms, int delay_ms = 0) override;
 
   testing::AssertionResult wait_until_window_matches(
       const expected::Picture& want, std::chrono::milliseconds hang_guard = kHangGuard) override;
   // The window's content as the compositor shows it, once wait_for_window found it.
-  std::optional<RgbImage> capture() {
+  std::optional<RgbImage> capture() override {
     if (!content_) return std::nullopt;
     return x_.capture(output_, *content_);
   }
 
   // A click on the title bar's close button: libdecor's under mutter, Breeze's under kwin.
   void close_window() override;
-  bool program_running() override { return program_->running(); }
-  Program& program() { return *program_; }
-  testing::AssertionResult wait_for_exit_code(
-      int expected, std::chrono::milliseconds hang_guard = kHangGuard) override;
+  Program& program() override { return *program_; }
 
   // The compositor dies at once, as when a session ends under its clients.
-  void kill_compositor() { compositor_.reset(); }
+  void lose_display() override { compositor_.reset(); }
 
  private:
   // False where xdotool failed; xdotool() throws then.

@@ -72,7 +72,7 @@ TEST_P(DesktopState, TheCloseButtonExitsWithCode0) {
 
 TEST_P(DesktopState, TheCompositorLostEndsWithOneLineAndCode1) {
   ASSERT_TRUE(test_case().reach(session()));
-  session().kill_compositor();
+  session().lose_display();
   const std::optional<int> code = session().program().wait_for_exit(5s);
   ASSERT_TRUE(code) << "the program is still running without its compositor";
   EXPECT_EQ(*code, 1);
@@ -83,7 +83,7 @@ TEST_P(DesktopState, TheCompositorLostEndsWithOneLineAndCode1) {
 INSTANTIATE_TEST_SUITE_P(Desktops, DesktopState,
                          testing::Combine(testing::ValuesIn(kDesktops), testing::ValuesIn(kStates)),
                          [](const testing::TestParamInfo<std::tuple<Desktop, StateCase>>& param) {
-                           return name_with(param, std::get<1>(param.param).state);
+                           return name_with(param, std::get<1>(param.param).name);
                          });
 
 }  // namespace

@@ -20,16 +20,15 @@ namespace e2e {
 namespace {
 
 // sway with its output at scale 2; the program writes its protocol trace to stderr.
-struct SwayAtScale2 {
-  using Session = WaylandSession;
-  static WaylandSession start() {
-    SwaySetup setup;
-    setup.environment = {"WAYLAND_DEBUG=1"};
-    setup.output_scale = 2;
-    return WaylandSession("us", WaylandSession::Client::native, setup);
-  }
-  static constexpr std::chrono::milliseconds kWindowGuard = kHangGuard;
-};
+SessionKind sway_at_scale_2() {
+  return {"SwayAtScale2", [](const Keyboard& keyboard) {
+            SwaySetup setup;
+            setup.environment = {"WAYLAND_DEBUG=1"};
+            setup.output_scale = 2;
+            return std::make_unique<WaylandSession>(keyboard.layout, WaylandSession::Client::native,
+                                                    setup);
+          }};
+}
 
 // The program's protocol trace (WAYLAND_DEBUG) shows, after its first `from` characters,
 // a buffer of `width` x `height` and then the surface told its size by `said` (a regex).
@@ -75,24 +74,27 @@ testing::AssertionResult wait_for_buffer_at_scale(WaylandSession& session, int s
       R"(set_buffer_scale\()" + std::to_string(scale) + R"(\)|set_destination\(640, 480\))", from);
 }
 
-class HiDpiWindow : public SessionTest<SwayAtScale2> {};
+class HiDpiWindow : public SessionTest<> {};
 
-TEST_F(HiDpiWindow, OpensAt640x480InTheLayoutWithEachPixelA2x2Block) {
-  check_opens_unscaled_with_the_count_prompt(session_);
-  EXPECT_TRUE(wait_for_buffer_at_scale(session_, 2, 0));
+TEST_P(HiDpiWindow, OpensAt640x480InTheLayoutWithEachPixelA2x2Block) {
+  check_opens_unscaled_with_the_count_prompt(session());
+  EXPECT_TRUE(wait_for_buffer_at_scale(session_as<WaylandSession>(), 2, 0));
 }
+
+INSTANTIATE_TEST_SUITE_P(Scale2, HiDpiWindow, only_on(sway_at_scale_2()), session_name<NoCase>);
 
 // The pattern's one-pixel stripes are what smoothing would smear.
-class HiDpiPattern : public SessionTest<SwayAtScale2, PatternCase> {};
+class HiDpiPattern : public SessionTest<PatternCase> {};
 
 TEST_P(HiDpiPattern, ShowsStripesAndBarInWholeBlocksThenEndsThroughTheEndPrompt) {
-  check_pattern_then_end_prompt(session_, GetParam());
+  check_pattern_then_end_prompt(session(), param());
 }
 
-INSTANTIATE_TEST_SUITE_P(Counts, HiDpiPattern,
-                         testing::Values(PatternCase{"Seven_q", "7", 7.0f, "q"},
-                                         PatternCase{"TwoAndAHalf_Q", "2.5", 2.5f, "Q"}),
-                         pattern_name);
+constexpr PatternCase kPatterns[] = {{"Seven_q", "7", 7.0f, "q"},
+                                     {"TwoAndAHalf_Q", "2.5", 2.5f, "Q"}};
+
+INSTANTIATE_TEST_SUITE_P(Scale2, HiDpiPattern, only_on(sway_at_scale_2(), kPatterns),
+                         session_name<PatternCase>);
 
 // The output's scale changes while the picture is still: the window draws it again at the
 // new scale on its own, the program drawing nothing new.

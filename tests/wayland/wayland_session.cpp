@@ -187,9 +187,10 @@ void WaylandSession::close_window() {
   sway_->message({"[pid=" + std::to_string(program_->pid()) + "]", "kill"});
 }
 
-testing::AssertionResult WaylandSession::wait_for_exit_code(int expected,
-                                                            std::chrono::milliseconds hang_guard) {
-  return program_->wait_for_exit_code(expected, hang_guard);
+SessionKind sway_kind() {
+  return {"Sway", [](const Keyboard& keyboard) {
+            return std::make_unique<WaylandSession>(keyboard.layout);
+          }};
 }
 
 }  // namespace e2e

@@ -62,7 +62,7 @@ class WaylandSession final : public WindowDriver {
     keyboard_->type(text, delay_ms);
   }
   void key(std::string_view keysym) override { keyboard_->keys({std::string(keysym)}, 0); }
-  void keys(const std::vector<std::string>& keysyms, int delay_ms = 0) {
+  void keys(const std::vector<std::string>& keysyms, int delay_ms = 0) override {
     keyboard_->keys(keysyms, delay_ms);
   }
   VirtualKeyboard& keyboard() { return *keyboard_; }
@@ -73,7 +73,7 @@ class WaylandSession final : public WindowDriver {
   const ScreenRect& window_rect() const { return rect_; }
   // The window's pixels as the compositor shows them, 0x00RRGGBB, at the output's device
   // resolution; or those of `area` of the layout.
-  std::optional<RgbImage> capture() { return capture(rect_); }
+  std::optional<RgbImage> capture() override { return capture(rect_); }
   std::optional<RgbImage> capture(const ScreenRect& area);
   int output_scale() const { return output_scale_; }
   // sway's output changes to `scale`, its layout keeping its size; from now on pictures
@@ -85,10 +85,9 @@ class WaylandSession final : public WindowDriver {
   // The compositor asks the window to close (xdg_toplevel.close), as its close button,
   // window menu or shortcut does.
   void close_window() override;
-  bool program_running() override { return program_->running(); }
-  Program& program() { return *program_; }
-  testing::AssertionResult wait_for_exit_code(
-      int expected, std::chrono::milliseconds hang_guard = kHangGuard) override;
+  // The compositor dies at once, as when a session ends under its clients.
+  void lose_display() override { sway_->kill_now(); }
+  Program& program() override { return *program_; }
 
   Sway& sway() { return *sway_; }
 
@@ -106,14 +105,8 @@ class WaylandSession final : public WindowDriver {
   std::filesystem::path capture_file_;
 };
 
-// The Linux binary on a private headless sway.
-struct SwaySession {
-  using Session = WaylandSession;
-  static WaylandSession start() { return WaylandSession(); }
-  static constexpr std::chrono::milliseconds kWindowGuard = kHangGuard;
-};
-
-template <typename Case = NoCase>
-using WaylandTest = SessionTest<SwaySession, Case>;
+// The Linux binary on a private headless sway, the compositor's keyboard on the layout
+// asked for.
+SessionKind sway_kind();
 
 }  // namespace e2e

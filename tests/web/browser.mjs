@@ -2,7 +2,7 @@
 // hosts people use (served cross-origin isolated, served plainly, or opened from disk),
 // Debian's Chromium or Firefox driven headless through puppeteer-core, and the canvas
 // read back as pixels.
-import {mkdtemp, readFile, rm} from 'node:fs/promises';
+import {mkdtemp, readFile, readdir, rm} from 'node:fs/promises';
 import {tmpdir} from 'node:os';
 import {dirname, join, resolve} from 'node:path';
 import {fileURLToPath, pathToFileURL} from 'node:url';
@@ -142,13 +142,34 @@ export async function waitForScreen(page, name, {timeout = 10000} = {}) {
   }
 }
 
-// A new tab on the page, its console errors collected. `beforeLoad(page)` runs first
-// (emulation, scripts for the new document).
+// A new tab. Chromium attaches puppeteer to the page's service worker too, and a worker
+// that stops just then can make the browser answer the new tab's creation with "Session
+// with given id not found": the tab was never made, so it is asked for once more.
+export async function newTab(browser) {
+  try {
+    return await browser.newPage();
+  } catch (error) {
+    if (!/Session with given id not found/.test(String(error))) throw error;
+    return browser.newPage();
+  }
+}
+
+// Logs whatever the page's Content-Security-Policy refuses as an error.
+export function reportPolicyViolations() {
+  document.addEventListener('securitypolicyviolation', (event) => {
+    console.error(`securitypolicyviolation: ${event.effectiveDirective} refused ${event.blockedURI}`);
+  });
+}
+
+// A new tab on the page, its console errors collected, a refusal of its
+// Content-Security-Policy among them. `beforeLoad(page)` runs first (emulation, scripts
+// for the new document).
 export async function openPage(browser, url, {beforeLoad} = {}) {
-  const page = await browser.newPage();
+  const page = await newTab(browser);
   const errors = [];
   page.on('pageerror', (error) => errors.push(String(error)));
   page.on('console', (message) => { if (message.type() === 'error') errors.push(message.text()); });
+  await page.evaluateOnNewDocument(reportPolicyViolations);
   if (beforeLoad) await beforeLoad(page);
   await page.goto(url, {waitUntil: 'load'});
   return {page, errors};
@@ -158,4 +179,33 @@ export async function openPage(browser, url, {beforeLoad} = {}) {
 export async function typeKeys(page, text) {
   const named = {'\n': 'Enter', '\b': 'Backspace'};
   for (const c of text) await page.keyboard.press(named[c] ?? c);
+}
+
+// Clock ticks of CPU used so far by `root` and every process under it, with those of the
+// ended ones that a process under it has reaped (a closed tab's renderer).
+async function cpuTicks(root) {
+  const parents = new Map(), ticks = new Map();
+  for (const name of await readdir('/proc')) {
+    if (!/^\d+$/.test(name)) continue;
+    try {
+      const stat = await readFile(`/proc/${name}/stat`, 'utf8');
+      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      parents.set(Number(name), Number(fields[1]));
+      ticks.set(Number(name), fields.slice(11, 15).reduce((sum, field) => sum + Number(field), 0));
+    } catch { /* ended meanwhile */ }
+  }
+  let total = 0;
+  for (const [pid, used] of ticks) {
+    for (let p = pid; p > 1; p = parents.get(p) ?? 0) {
+      if (p === root) { total += used; break; }
+    }
+  }
+  return total;
+}
+
+// The share of one core `root`'s processes use over the next few seconds (ticks: 1/100 s).
+export async function cpuShare(root, seconds) {
+  const before = await cpuTicks(root), start = Date.now();
+  await new Promise((done) => setTimeout(done, seconds * 1000));
+  return (await cpuTicks(root) - before) / 100 / ((Date.now() - start) / 1000);
 }

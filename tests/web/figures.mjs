@@ -1,17 +1,21 @@
 // The page's speed and size figures, per engine, in the style of the window's: page
-// load to the count prompt on the canvas, key press to the changed canvas, the CPU a
-// hidden page costs, and the download size.
+// load to the count prompt on the canvas, key press to the changed canvas beside a
+// plain page that paints inside its keydown handler, the CPU a still pattern and a
+// hidden page cost, and the download size.
 //   node tests/web/figures.mjs [ENGINE...]   (after ./dev.sh web build; ./dev.sh web figures does both)
 // The page is served plainly (no isolation headers), as most static hosts serve it.
 // Times are taken inside the page (performance.now): a key's time is its keydown, a
-// change's time is when the new pixels are put onto the canvas, which the browser
-// shows with that animation frame. CPU is the browser's processes' (all of them, from
-// /proc) over a few seconds. Exits 1 when a figure misses its target.
+// change's time is the start of the animation frame that shows it (a put inside an
+// animation frame shows with it, one in a key's handler with the next). CPU is the
+// browser's processes' (all of them, from /proc) over a few seconds. Exits 1 when a
+// figure misses its target.
 import {readFile, readdir} from 'node:fs/promises';
-import {join} from 'node:path';
+import {dirname, join} from 'node:path';
+import {fileURLToPath} from 'node:url';
 import {gzipSync} from 'node:zlib';
 
-import {launchBrowser, pageDir, pageSite, singleFile, typeKeys} from './browser.mjs';
+import {cpuShare, launchBrowser, pageDir, pageSite, singleFile, typeKeys} from './browser.mjs';
+import {startServer} from '../../screen/web/serve.mjs';
 import {installProbe} from './probe.mjs';
 import {launchWebKit} from './webkit.mjs';
 
@@ -24,34 +28,6 @@ function quantile(values, q) {
 const median = (values) => quantile(values, 0.5);
 const ms = (value) => `${value.toFixed(1)} ms`;
 const sleep = (time) => new Promise((done) => setTimeout(done, time));
-
-// Clock ticks of CPU used so far by `root` and every process under it.
-async function cpuTicks(root) {
-  const parents = new Map(), ticks = new Map();
-  for (const name of await readdir('/proc')) {
-    if (!/^\d+$/.test(name)) continue;
-    try {
-      const stat = await readFile(`/proc/${name}/stat`, 'utf8');
-      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-      parents.set(Number(name), Number(fields[1]));
-      ticks.set(Number(name), Number(fields[11]) + Number(fields[12]));
-    } catch { /* ended meanwhile */ }
-  }
-  let total = 0;
-  for (const [pid, used] of ticks) {
-    for (let p = pid; p > 1; p = parents.get(p) ?? 0) {
-      if (p === root) { total += used; break; }
-    }
-  }
-  return total;
-}
-
-// The share of one core `root`'s processes use over the next few seconds (ticks: 1/100 s).
-async function cpuShare(root) {
-  const before = await cpuTicks(root), start = Date.now();
-  await sleep(kCpuSeconds * 1000);
-  return (await cpuTicks(root) - before) / 100 / ((Date.now() - start) / 1000);
-}
 
 // A tab on the page with the probe: puppeteer installs it before the page's scripts;
 // over WebDriver it comes after the load, so the load time there is when a poll from
@@ -85,27 +61,27 @@ async function until(page, predicate, arg) {
   }
 }
 
-// Time from the last keydown to the first put after it, once one comes.
+// Time from the last keydown to the animation frame that shows the first put after it.
 async function pressAndTime(page, key) {
   const before = await page.evaluate(() => window.__probe.puts.length);
   await typeKeys(page, key);
-  await until(page, (n) => window.__probe.puts.length > n, before);
+  await until(page, (n) => window.__probe.puts.length > n && window.__probe.shown[n] !== null, before);
   return page.evaluate(() => {
-    const {keys, puts} = window.__probe;
+    const {keys, puts, shown} = window.__probe;
     const pressed = keys[keys.length - 1];
-    return puts.find((t) => t >= pressed) - pressed;
+    return shown[puts.findIndex((t) => t >= pressed)] - pressed;
   });
 }
 
-async function frameInterval(page) {
-  return page.evaluate(() => {
-    const f = window.__probe.frames;
-    const gaps = f.slice(1).map((t, i) => t - f[i]).sort((a, b) => a - b);
-    return gaps[Math.floor(gaps.length / 2)];
-  });
-}
+const echoes = async (page) => {
+  await page.bringToFront?.();
+  await sleep(200);
+  const times = [];
+  for (let i = 0; i < kEchoes; ++i) times.push(await pressAndTime(page, i % 2 === 0 ? '1' : '\b'));
+  return times;
+};
 
-async function measure(engine, url, row) {
+async function measure(engine, url, plainUrl, row) {
   const launched = engine === 'webkit' ? await launchWebKit() : await launchBrowser(engine);
   const {browser} = launched;
   try {
@@ -114,15 +90,20 @@ async function measure(engine, url, row) {
     for (let i = 0; i < kLoads; ++i) {
       const page = await openProbed(browser, url, engine);
       loads.push(await page.evaluate(() => window.__probe.promptShownAt));
-      await sleep(200);
-      interval = await frameInterval(page);
+      interval = await page.evaluate(() => window.__probe.frameInterval(300));
       await page.close();
     }
 
-    const page = await openProbed(browser, url, engine);
-    const echoes = [];
-    for (let i = 0; i < kEchoes; ++i) echoes.push(await pressAndTime(page, i % 2 === 0 ? '1' : '\b'));
-    await page.close();
+    // The page and the plain page in turn, so that both meet the same load (one tab at
+    // a time: WebKitWebDriver drives one).
+    const echoed = [], plainEchoed = [];
+    for (let round = 0; round < 2; ++round) {
+      for (const [at, times] of [[url, echoed], [plainUrl, plainEchoed]]) {
+        const page = await openProbed(browser, at, engine);
+        times.push(...await echoes(page));
+        await page.close();
+      }
+    }
 
     const quits = [];
     for (let i = 0; i < kQuits; ++i) {
@@ -135,58 +116,83 @@ async function measure(engine, url, row) {
       await p.close();
     }
 
-    let visible = null, hidden = null, idle = null, turns = 0;
-    if (engine !== 'webkit') {
-      // What the browser costs by itself: a still page, hidden the same way.
-      const still = await browser.newPage();
-      await still.goto('data:text/html,<title>still</title><p>still</p>');
-      const front = await browser.newPage();
-      await front.bringToFront();
+    let front = null, hidden = null, idle = null, idleHidden = null, turns = 0;
+    if (engine === 'webkit') {
+      // MiniBrowser, a window a tab, under the driver: a blank window, then the page's.
+      const blank = await browser.newPage();
+      await blank.goto('data:text/html,<title>blank</title><p>blank</p>');
       await sleep(500);
-      idle = await cpuShare(browser.process().pid);
-      await front.close();
-      await still.close();
-
+      idle = await cpuShare(launched.pid, kCpuSeconds);
+      await blank.close();
       const p = await openProbed(browser, url, engine);
       await typeKeys(p, '7\n');
-      await sleep(300);
+      await sleep(500);
       const turnsBefore = await p.evaluate(() => window.__probe.turns), start = Date.now();
-      visible = await cpuShare(browser.process().pid);
+      front = await cpuShare(launched.pid, kCpuSeconds);
       turns = (await p.evaluate(() => window.__probe.turns) - turnsBefore) / ((Date.now() - start) / 1000);
+      await p.close();
+    } else {
+      const pid = browser.process().pid;
+      // What the browser costs by itself: a blank tab in front, then behind another.
+      const blank = await browser.newPage();
+      await blank.goto('data:text/html,<title>blank</title><p>blank</p>');
+      await blank.bringToFront();
+      await sleep(500);
+      idle = await cpuShare(pid, kCpuSeconds);
       const other = await browser.newPage();
       await other.bringToFront();
-      await p.waitForFunction(() => document.visibilityState === 'hidden');
-      await sleep(500);
-      hidden = await cpuShare(browser.process().pid);
+      await sleep(2000);
+      idleHidden = await cpuShare(pid, kCpuSeconds);
       await other.close();
+      await blank.close();
+
+      const p = await openProbed(browser, url, engine);
+      await p.bringToFront();
+      await typeKeys(p, '7\n');
+      await sleep(500);
+      const turnsBefore = await p.evaluate(() => window.__probe.turns), start = Date.now();
+      front = await cpuShare(pid, kCpuSeconds);
+      turns = (await p.evaluate(() => window.__probe.turns) - turnsBefore) / ((Date.now() - start) / 1000);
+      const next = await browser.newPage();
+      await next.bringToFront();
+      await p.waitForFunction(() => document.visibilityState === 'hidden');
+      await sleep(2000);  // the browser's own work on hiding a tab is over
+      hidden = await cpuShare(pid, kCpuSeconds);
+      await next.close();
       await p.close();
     }
 
     // Judged by the frame interval of this run: a key that comes just after a frame
     // cannot show before the next one.
     const frames = (t) => `${(t / interval).toFixed(2)} frames`;
-    const version = engine === 'webkit' ? await browser.version() : await browser.version();
+    const percent = (share) => `${(share * 100).toFixed(1)} %`;
+    const version = await browser.version();
     console.log(`\n${engine}: ${version}, animation frames every ${ms(interval)}`);
     console.log('| figure | result | target |');
     console.log('|---|---|---|');
     row(`page load to the count prompt on the canvas (${kLoads} loads)${engine === 'webkit' ? ', seen from outside' : ''}`,
         `median ${ms(median(loads))}, p95 ${ms(quantile(loads, 0.95))}`, 'median ≤ 500 ms', median(loads) <= 500);
-    row(`key press to the echo on the canvas at the count prompt (${kEchoes} keys)`,
-        `median ${ms(median(echoes))} (${frames(median(echoes))}), p95 ${ms(quantile(echoes, 0.95))} (${frames(quantile(echoes, 0.95))})`,
+    row(`key press to the echo on the canvas at the count prompt (${echoed.length} keys)`,
+        `median ${ms(median(echoed))} (${frames(median(echoed))}), p95 ${ms(quantile(echoed, 0.95))} (${frames(quantile(echoed, 0.95))})`,
         'median within the next frame, p95 ≤ 2 frames',
-        median(echoes) <= interval * 1.05 && quantile(echoes, 0.95) <= interval * 2.05);
+        median(echoed) <= interval * 1.05 && quantile(echoed, 0.95) <= interval * 2.05);
+    row(`the same keys on a plain page that paints its canvas in its keydown handler`,
+        `median ${ms(median(plainEchoed))}, p95 ${ms(quantile(plainEchoed, 0.95))}`,
+        'the page\'s median within 2 ms of it', median(echoed) - median(plainEchoed) <= 2);
     row(`"q" to the end prompt on the canvas (${kQuits} pages)`,
         `median ${ms(median(quits))}, p95 ${ms(quantile(quits, 0.95))} (${frames(quantile(quits, 0.95))})`,
         'p95 ≤ 2 frames', quantile(quits, 0.95) <= interval * 2.05);
+    row('the pattern shown and still: the program\'s turns a second', `${Math.round(turns)}`,
+        'none: it waits for a key', turns === 0);
+    row(`CPU of the browser's processes, the still pattern in front (${kCpuSeconds} s)`,
+        `${percent(front)} of a core (a blank ${engine === 'webkit' ? 'window' : 'tab in front'}: ${percent(idle)})`,
+        '≤ 3 % more than a blank tab', front - idle <= 0.03);
     if (hidden !== null) {
-      row(`the pattern shown: the program's frames (its turns through the page's messages)`,
-          `${Math.round(turns)} a second`, 'no limit of its own: thousands a second', turns >= 1000);
-      row(`CPU of the browser's processes, the pattern shown (${kCpuSeconds} s)`, `${(visible * 100).toFixed(1)} % of a core`, '', undefined);
       row(`CPU of the browser's processes, the pattern's page hidden behind another tab (${kCpuSeconds} s)`,
-          `${(hidden * 100).toFixed(1)} % of a core (a still page there: ${(idle * 100).toFixed(1)} %)`,
-          '≤ 1 % more than a still page', hidden - idle <= 0.01);
+          `${percent(hidden)} of a core (a blank tab there: ${percent(idleHidden)})`,
+          '≤ 1 % more than a blank tab', hidden - idleHidden <= 0.01);
     } else {
-      row('CPU while hidden', 'not measured: MiniBrowser under Xvfb has no other tab to put in front', '≤ 1 %', undefined);
+      row('CPU, the page hidden', 'not measured: MiniBrowser under Xvfb has no other tab to put in front', '', undefined);
     }
   } finally {
     await launched.close();
@@ -196,15 +202,19 @@ async function measure(engine, url, row) {
 async function main() {
   const engines = process.argv.length > 2 ? process.argv.slice(2) : ['chromium', 'firefox', 'webkit'];
   const site = await pageSite('plain');
+  const plainSite = await startServer({root: join(dirname(fileURLToPath(import.meta.url)), 'fixtures'), port: 0,
+                                       isolation: false});
   let missed = false;
   const row = (figure, result, target, ok) => {
     if (ok === false) missed = true;
     console.log(`| ${figure} | ${result} | ${target}${ok === false ? ' MISSED' : ''} |`);
   };
   try {
-    for (const engine of engines) await measure(engine, site.url, row);
+    for (const engine of engines) await measure(engine, site.url, plainSite.url, row);
   } finally {
     await site.close();
+    plainSite.server.close();
+    plainSite.server.closeAllConnections();
   }
 
   const gzipped = async (path) => {

@@ -6,10 +6,16 @@ import assert from 'node:assert/strict';
 import {after, before, describe, test} from 'node:test';
 import {KnownDevices} from 'puppeteer-core';
 
+import {cp, mkdtemp, readFile, rm, writeFile} from 'node:fs/promises';
+import {tmpdir} from 'node:os';
+import {dirname, join} from 'node:path';
 import {pathToFileURL} from 'node:url';
 
+import {startServer} from '../../screen/web/serve.mjs';
+
 import {
-  canvasPixels, engine, host, hostNames, launchBrowser, openPage, pageSite, singleFile, typeKeys, waitForScreen,
+  canvasPixels, cpuShare, engine, host, hostNames, launchBrowser, openPage, pageDir, pageSite, singleFile, typeKeys,
+  waitForScreen,
 } from './browser.mjs';
 import {installProbe} from './probe.mjs';
 
@@ -183,20 +189,62 @@ describe(`the page in ${engine}, ${hostNames[host]}`, () => {
     });
   }
 
-  test('paints the canvas only when pixels changed: the still picture redrawn costs nothing', async (t) => {
-    const {page} = await pageInCycle(t, {beforeLoad: (page) => page.evaluateOnNewDocument(installProbe)});
-    await sleep(100);
-    const painted = await page.evaluate(async () => {
-      const {puts, frames} = window.__probe;
-      const before = {puts: puts.length, frames: frames.length, turns: window.__probe.turns};
-      await new Promise((done) => setTimeout(done, 500));
-      return {puts: puts.length - before.puts, frames: frames.length - before.frames,
-              turns: window.__probe.turns - before.turns};
+  test('at a still picture paints nothing, takes no turn and asks for no animation frame, yet answers the next key', async (t) => {
+    const {page, errors} = await pageInCycle(t, {beforeLoad: (page) => page.evaluateOnNewDocument(installProbe)});
+    const since = (before) => page.evaluate((before) => {
+      const {puts, frames, turns} = window.__probe;
+      return {puts: puts.length - before.puts, frames: frames.length - before.frames, turns: turns - before.turns};
+    }, before);
+    // Still once the frame that showed the pattern and the program's last pass are over.
+    await page.waitForFunction(() => performance.now() - Math.max(window.__probe.frames.at(-1),
+                                                                    window.__probe.turnTimes.at(-1) ?? 0) > 250,
+                               {timeout: 5000, polling: 50});
+    const before = await since({puts: 0, frames: 0, turns: 0});
+    await page.evaluate(() => {
+      window.__told = 0;
+      new MutationObserver((changes) => { window.__told += changes.length; })
+        .observe(document.body, {subtree: true, childList: true, characterData: true, attributes: true});
     });
-    assert.ok(painted.frames >= 10, `${painted.frames} animation frames ran`);
-    // The program redraws frame after frame, far more often than the screen refreshes.
-    assert.ok(painted.turns > 2 * painted.frames, `${painted.turns} program turns in ${painted.frames} frames`);
-    assert.equal(painted.puts, 0, 'paints while the program redraws the same picture');
+    await sleep(500);
+    assert.deepEqual(await since(before), {puts: 0, frames: 0, turns: 0}, 'work done at a still picture');
+    assert.equal(await page.evaluate(() => window.__told), 0, 'the page changed while the picture was still');
+    // The next key wakes it: its answer drawn and painted in a frame asked for at once.
+    await typeKeys(page, 'q');
+    await waitForScreen(page, 'end_prompt_7');
+    const woken = await since(before);
+    assert.ok(woken.puts >= 1 && woken.frames >= 1, JSON.stringify(woken));
+    assert.deepEqual(errors, []);
+  });
+
+  // The figure beside its target: the browser's processes, in front with the page at a
+  // still picture, against the same browser with a blank tab in front.
+  test('costs the browser next to nothing in front at a still pattern and at the count prompt', async (t) => {
+    const seconds = 3;
+    const blank = await browser.browser.newPage();
+    await blank.goto('data:text/html,<title>blank</title>');
+    await blank.bringToFront();
+    await sleep(300);
+    const idle = await cpuShare(browser.browser.process().pid, seconds);
+    await blank.close();
+    const {page, errors} = await programAtCountPrompt(t);
+    await page.bringToFront();
+    // Served, the page's worker first keeps its files: the load's work, not the prompt's.
+    if (host !== 'file') {
+      await page.waitForFunction(() => navigator.serviceWorker.controller !== null, {timeout: 10000});
+    }
+    await sleep(1000);
+    const prompt = await cpuShare(browser.browser.process().pid, seconds);
+    await typeKeys(page, '7\n');
+    await waitForScreen(page, 'pattern_7');
+    await sleep(300);
+    const still = await cpuShare(browser.browser.process().pid, seconds);
+    const percent = (share) => `${(share * 100).toFixed(1)} %`;
+    t.diagnostic(`CPU of the browser's processes over ${seconds} s: a blank tab ${percent(idle)}, ` +
+                 `the count prompt ${percent(prompt)}, a still pattern ${percent(still)} of a core ` +
+                 '(target: at most 3 % more than the blank tab)');
+    assert.ok(still - idle <= 0.03, `a still pattern: ${percent(still)} against ${percent(idle)} for a blank tab`);
+    assert.ok(prompt - idle <= 0.03, `the count prompt: ${percent(prompt)} against ${percent(idle)} for a blank tab`);
+    assert.deepEqual(errors, []);
   });
 
   test('types no digit for Ctrl with a digit, and a point for the keypad\'s decimal key on any layout', async (t) => {
@@ -327,26 +375,92 @@ describe(`the page in ${engine}, ${hostNames[host]}`, () => {
     const other = await browser.browser.newPage();
     t.after(() => other.close());
     await other.bringToFront();
-    await page.waitForFunction(() => document.visibilityState === 'hidden', {timeout: 5000});
-    await sleep(100);
-    const counts = () => page.evaluate(() => ({turns: window.__probe.turns, frames: window.__probe.frames.length}));
-    const hidden = await counts();
+    await page.waitForFunction(() => window.__probe.visibility.at(-1)?.state === 'hidden', {timeout: 5000});
+    // A key while hidden ("w", a manual entry): the program takes it, and its answer
+    // waits for the page to be seen.
+    await burst(page, 'w');
     await sleep(500);
-    assert.deepEqual(await counts(), hidden, 'the program took turns or frames ran while hidden');
+    const hidden = await page.evaluate(() => {
+      const {frames, turnTimes, visibility} = window.__probe;
+      const at = visibility.at(-1).at;
+      return {frames: frames.filter((time) => time > at).length, turns: turnTimes.filter((time) => time > at).length,
+              state: document.visibilityState};
+    });
+    assert.equal(hidden.state, 'hidden');
+    // An animation frame already on its way when the page was hidden may still come, at
+    // once; none after it.
+    assert.ok(hidden.frames <= 1, `${hidden.frames} animation frames while hidden`);
+    assert.equal(hidden.turns, 0, 'the program took turns while hidden');
 
     await page.bringToFront();
     await page.waitForFunction(() => document.visibilityState === 'visible', {timeout: 5000});
-    await waitForScreen(page, 'pattern_7', {timeout: 0});
-    await typeKeys(page, 'q');
-    await waitForScreen(page, 'end_prompt_7');
+    await waitForScreen(page, 'count_prompt');
+    await typeKeys(page, '2\n4');
+    await waitForScreen(page, 'first_value_prompt_2_4');
     assert.deepEqual(errors, []);
+  });
+
+  test('says what the screen shows to assistive technology: prompts, echo, colour labels, the end prompt', async (t) => {
+    const {page, errors} = await programAtCountPrompt(t);
+    // Chromium's accessibility tree; Firefox's is out of reach over WebDriver BiDi, so
+    // there the live region and the label that make it.
+    const said = async () => {
+      if (engine === 'chromium') {
+        const names = [];
+        const walk = (node) => {
+          if (node.name) names.push(`${node.role}: ${node.name}`);
+          for (const child of node.children ?? []) walk(child);
+        };
+        walk(await page.accessibility.snapshot({interestingOnly: false}));
+        return names;
+      }
+      return page.evaluate(() => [
+        ...[...document.getElementById('said').children].filter((row) => row.textContent).map((row) => `StaticText: ${row.textContent}`),
+        `image: ${document.getElementById('screen').getAttribute('aria-label')}`,
+        `textbox: ${document.getElementById('keys').getAttribute('aria-label')}`]);
+    };
+    const steps = [
+      ['', 'count_prompt', ['StaticText: How Many Colors = ?', 'image: Colour pattern screen: How Many Colors = ?']],
+      ['12', 'count_prompt_12', ['StaticText: How Many Colors = ? 12', 'image: Colour pattern screen: How Many Colors = ? 12']],
+      ['\b\b7\n', 'pattern_7', ['image: Colour pattern screen: a colour pattern']],
+      ['w2\n', 'first_value_prompt_2', ['StaticText: Color 1 ?', 'textbox: Keyboard for the colour pattern']],
+      ['4\n12\n', 'pattern_entered_4_12', []],
+      ['q', null, ['StaticText: Press any key to continue']],  // the end prompt over the entered colours
+    ];
+    for (const [keys, screen, expected] of steps) {
+      await typeKeys(page, keys);
+      if (screen) await waitForScreen(page, screen);
+      let names = [];
+      for (const deadline = Date.now() + 5000; Date.now() < deadline; await sleep(50)) {
+        names = await said();
+        if (expected.every((name) => names.includes(name))) break;
+      }
+      for (const name of expected) assert.ok(names.includes(name), `${screen ?? 'the end prompt'}: no "${name}" in ${JSON.stringify(names)}`);
+    }
+    assert.deepEqual(errors, []);
+  });
+
+  test('talks to nobody: its policy refuses a fetch to another origin, and refuses nothing it does itself', async (t) => {
+    const {page, errors} = await programAtCountPrompt(t);
+    const refused = await page.evaluate(() => new Promise((done) => {
+      const seen = [];
+      document.addEventListener('securitypolicyviolation', (event) => seen.push(event.effectiveDirective));
+      fetch('http://127.0.0.2:9/').then(() => done({fetched: true, seen}), () => setTimeout(() => done({fetched: false, seen}), 100));
+    }));
+    assert.deepEqual(refused, {fetched: false, seen: ['connect-src']});
+    assert.ok(errors.length > 0 && errors.every((error) => /127\.0\.0\.2|connect-src/.test(error)), errors.join('\n'));
   });
 
   test('keeps every canvas pixel on the same whole number of device pixels at any device pixel ratio', async (t) => {
     const {page, errors} = await programAtCountPrompt(t);
-    // One page, the ratio changed under it: zoom, or the window moved to another screen.
-    for (const ratio of [1, 1.25, 1.5, 1.75, 2, 2.5, 3, 1]) {
-      await page.setViewport({width: 1400, height: 1100, deviceScaleFactor: ratio});
+    // One page, the ratio changed under it: zoom, which keeps the window's device pixels
+    // and so changes its size in CSS pixels; or the window moved to another screen, the
+    // size in CSS pixels kept, which only the ratio's media query tells (Chromium's
+    // emulation does not send that change, so there only zoom).
+    const changes = [['zoom', (ratio) => ({width: Math.round(2800 / ratio), height: Math.round(2200 / ratio)})]];
+    if (engine !== 'chromium') changes.push(['another screen', () => ({width: 1400, height: 1100})]);
+    for (const [change, size] of changes) for (const ratio of [1, 1.25, 1.5, 1.75, 2, 2.5, 3, 1]) {
+      await page.setViewport({...size(ratio), deviceScaleFactor: ratio});
       await page.waitForFunction((ratio) => {
         const box = document.getElementById('screen').getBoundingClientRect();
         return devicePixelRatio === ratio && Math.abs(box.width * ratio / 640 - Math.round(box.width * ratio / 640)) < 1e-3;
@@ -357,10 +471,10 @@ describe(`the page in ${engine}, ${hostNames[host]}`, () => {
       const onGrid = (css) => Math.abs(css * ratio - Math.round(css * ratio)) <= ratio / 64;
       assert.equal(box.ratio, ratio);
       assert.ok(Number.isInteger(Math.round(perPixel)) && Math.abs(perPixel - Math.round(perPixel)) < 1e-3 &&
-                perPixel >= 1, `${ratio}: ${perPixel} device pixels per canvas pixel`);
-      assert.ok(Math.abs(box.cssHeight * ratio / 480 - perPixel) < 1e-3, `${ratio}: square pixels`);
-      assert.ok(onGrid(box.left) && onGrid(box.top), `${ratio}: at ${box.left}, ${box.top} off the device grid`);
-      assert.equal(Math.round(perPixel), Math.max(1, Math.round(ratio)), `${ratio}: the ratio rounded`);
+                perPixel >= 1, `${change} ${ratio}: ${perPixel} device pixels per canvas pixel`);
+      assert.ok(Math.abs(box.cssHeight * ratio / 480 - perPixel) < 1e-3, `${change} ${ratio}: square pixels`);
+      assert.ok(onGrid(box.left) && onGrid(box.top), `${change} ${ratio}: at ${box.left}, ${box.top} off the device grid`);
+      assert.equal(Math.round(perPixel), Math.max(1, Math.round(ratio)), `${change} ${ratio}: the ratio rounded`);
       assert.deepEqual([box.width, box.height], [640, 480]);
     }
     assert.deepEqual(await canvasBox(page).then((b) => [b.cssWidth, b.cssHeight]), [640, 480], 'at 100 %');
@@ -440,6 +554,94 @@ describe(`the page on phones and tablets in ${engine}, ${hostNames[host]}`, {ski
   });
 });
 
+// Served from a host, under a path of its own (build-web/ served, the page at /page/):
+// an app to install, which keeps its files for visits without a network.
+describe(`the page as an app in ${engine}, ${hostNames[host]}`, {skip: host === 'file' && 'an app only when served'}, () => {
+  let app;
+  before(async () => {
+    const {server, url} = await startServer({root: dirname(pageDir), port: 0, isolation: host === 'isolated'});
+    app = {server, url: `${url}page/`};
+  });
+  after(() => {
+    app?.server.close();
+    app?.server.closeAllConnections();
+  });
+
+  test('is installable: a manifest with the icons for 192 and 512 pixels, relative to wherever it is served', async (t) => {
+    const manifest = JSON.parse(await readFile(join(pageDir, 'manifest.webmanifest'), 'utf8'));
+    assert.deepEqual([manifest.start_url, manifest.scope, manifest.background_color, manifest.theme_color],
+                     ['./', './', '#000000', '#000000']);
+    assert.ok(['standalone', 'fullscreen'].includes(manifest.display), manifest.display);
+    assert.ok(manifest.name && manifest.short_name);
+    for (const side of [192, 512]) {
+      for (const purpose of ['any', 'maskable']) {
+        const icon = manifest.icons.find((i) => i.sizes === `${side}x${side}` && i.purpose === purpose);
+        assert.ok(icon, `${side} ${purpose}`);
+        const png = await readFile(join(pageDir, icon.src));
+        assert.deepEqual([png.readUInt32BE(16), png.readUInt32BE(20)], [side, side], icon.src);
+      }
+    }
+    if (engine !== 'chromium') return;  // the installability check is Chromium's
+    const {page, errors} = await openPage(browser.browser, app.url);
+    t.after(() => page.close());
+    await waitForScreen(page, 'count_prompt');
+    const session = await page.createCDPSession();
+    assert.deepEqual(await session.send('Page.getInstallabilityErrors'), {installabilityErrors: []});
+    const {url, errors: manifestErrors} = await session.send('Page.getAppManifest');
+    assert.equal(url, `${app.url}manifest.webmanifest`);
+    assert.deepEqual(manifestErrors, []);
+    assert.deepEqual(errors, []);
+  });
+
+  test('comes up without a network once visited: the count prompt and a pattern', async (t) => {
+    const {page, errors} = await openPage(browser.browser, app.url);
+    t.after(() => page.close());
+    await waitForScreen(page, 'count_prompt');
+    await page.waitForFunction(() => navigator.serviceWorker.controller !== null, {timeout: 10000});
+    const cached = await page.evaluate(async () => {
+      const names = await caches.keys();
+      return {names, files: (await (await caches.open(names[0])).keys()).map((r) => new URL(r.url).pathname).sort()};
+    });
+    assert.equal(cached.names.length, 1, cached.names.join());
+    assert.ok(cached.files.includes('/page/') && cached.files.includes('/page/manifest.webmanifest'), cached.files.join());
+    // Offline: the network gone (Firefox's emulation lacks it, so there the host goes).
+    try {
+      await page.setOfflineMode(true);
+    } catch {
+      app.server.closeAllConnections();
+      await new Promise((done) => app.server.close(done));
+      app.server = {close() {}, closeAllConnections() {}};
+    }
+    await page.reload({waitUntil: 'load'});
+    await waitForScreen(page, 'count_prompt');
+    await typeKeys(page, '7\n');
+    await waitForScreen(page, 'pattern_7');
+    assert.deepEqual(errors, []);
+  });
+
+  test('takes a new build in place of the cached one at the next visit, and deletes the old', async (t) => {
+    // A copy of the folder served, then changed as a new build changes it.
+    const root = await mkdtemp(join(tmpdir(), 'colour-pattern-build-'));
+    t.after(() => rm(root, {recursive: true, force: true}));
+    await cp(pageDir, join(root, 'page'), {recursive: true});
+    const {server, url} = await startServer({root, port: 0, isolation: false});
+    t.after(() => { server.close(); server.closeAllConnections(); });
+    const {page, errors} = await openPage(browser.browser, `${url}page/`);
+    t.after(() => page.close());
+    await waitForScreen(page, 'count_prompt');
+    await page.waitForFunction(() => navigator.serviceWorker.controller !== null, {timeout: 10000});
+    const [old] = await page.evaluate(() => caches.keys());
+    const worker = join(root, 'page', 'worker.js');
+    const next = 'colour-pattern-0123456789abcdef';
+    await writeFile(worker, (await readFile(worker, 'utf8')).replace(old, next));
+    await page.reload({waitUntil: 'load'});
+    await page.waitForFunction((next) => caches.keys().then((names) => names.join() === next), {timeout: 10000}, next);
+    await page.reload({waitUntil: 'load'});
+    await waitForScreen(page, 'count_prompt');
+    assert.deepEqual(errors, []);
+  });
+});
+
 // The single file a user downloads and opens by double-click, offline.
 describe(`colour_pattern.html opened from disk in ${engine}`, {skip: host !== 'file' && 'once, with the page from disk'}, () => {
   test('runs the program: the count prompt, a pattern and the end prompt', async (t) => {
@@ -451,6 +653,12 @@ describe(`colour_pattern.html opened from disk in ${engine}`, {skip: host !== 'f
     await typeKeys(page, 'q');
     await waitForScreen(page, 'end_prompt_7');
     assert.deepEqual(errors, []);
+    // Sealed as the folder's page is, and no app: no manifest, no worker.
+    assert.equal(await page.evaluate(() => new Promise((done) => {
+      document.addEventListener('securitypolicyviolation', (event) => done(event.effectiveDirective));
+      fetch('http://127.0.0.2:9/').catch(() => {});
+    })), 'connect-src');
+    assert.deepEqual(await page.evaluate(() => document.querySelectorAll('link[rel="manifest"], meta[name="colour-pattern-app"]').length), 0);
   });
 });
 

@@ -18,27 +18,28 @@ function freePort() {
   });
 }
 
-// Starts `command`, resolving once `ready(output so far)` holds for its stderr or stdout.
+// Starts `command`, resolving once `ready(stdout so far)` gives a value. What it says on
+// stderr meanwhile (Xvfb's complaints about displays taken) only goes into the error.
 function start(command, args, {env, ready}) {
   return new Promise((done, failed) => {
     const child = spawn(command, args, {env, stdio: ['ignore', 'pipe', 'pipe']});
-    let output = '';
-    const look = (chunk) => {
+    let output = '', said = '';
+    child.stdout.on('data', (chunk) => {
       output += chunk;
       const value = ready(output);
       if (value !== undefined) done({child, value});
-    };
-    child.stdout.on('data', look);
-    child.stderr.on('data', look);
+    });
+    child.stderr.on('data', (chunk) => { said += chunk; });
     child.on('error', failed);
-    child.on('exit', (code) => failed(new Error(`${command} ended (${code}): ${output}`)));
+    child.on('exit', (code) => failed(new Error(`${command} ended (${code}): ${output}${said}`)));
   });
 }
 
 export async function launchWebKit() {
   // Xvfb picks a free display and writes its number on the descriptor it is given.
   const xvfb = await start('Xvfb', ['-displayfd', '1', '-screen', '0', '1280x1024x24', '-nolisten', 'tcp'], {
-    env: process.env, ready: (out) => (/^(\d+)\n/.test(out) ? out.match(/^(\d+)/)[1] : undefined),
+    // Its stderr may come first: a line for every display it found taken.
+    env: process.env, ready: (out) => out.match(/^(\d+)\n/m)?.[1],
   });
   const display = `:${xvfb.value}`;
   const port = await freePort();
@@ -99,6 +100,7 @@ export async function launchWebKit() {
   return {
     browser,
     name: 'webkit',
+    pid: driver.pid,  // every MiniBrowser runs under the driver
     async close() {
       for (const {id} of [...sessions]) await call('DELETE', `/session/${id}`).catch(() => {});
       driver.kill();

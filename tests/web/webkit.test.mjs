@@ -35,6 +35,16 @@ describe('the page in WebKitGTK', {skip}, () => {
         await waitForScreen(page, 'count_prompt_12');
       });
 
+      test('refuses a fetch to another origin by its policy', async (t) => {
+        const page = await openAtCountPrompt(t);
+        const refused = await page.evaluate(() => new Promise((done) => {
+          const seen = [];
+          document.addEventListener('securitypolicyviolation', (event) => seen.push(event.effectiveDirective));
+          fetch('http://127.0.0.2:9/').then(() => done({fetched: true, seen}), () => setTimeout(() => done({fetched: false, seen}), 100));
+        }));
+        assert.deepEqual(refused, {fetched: false, seen: ['connect-src']});
+      });
+
       test('draws the pattern for a count, and ends after "q" and a key', async (t) => {
         const page = await openAtCountPrompt(t);
         await typeKeys(page, '7\n');

@@ -4,36 +4,27 @@
 #include <X11/Xlib.h>
 
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "display_quirks.hpp"
+#include "native/environment.hpp"
+#include "native/process_end.hpp"
 
 namespace screen {
 
 namespace {
 
-bool has_value(const char* variable) {
-  const char* value = std::getenv(variable);
-  return value != nullptr && *value != '\0';
-}
-
 // Lost display connection. Xlib's own handler prints its notice and calls exit(), which
 // runs static destructors under the still drawing program thread: end at once instead.
-int on_display_lost(Display*) {
-  static constexpr char kMessage[] = "colour_pattern: the connection to the display was lost\n";
-  std::fputs(kMessage, stderr);
-  std::fflush(nullptr);
-  std::_Exit(1);
-}
+int on_display_lost(Display*) { end_for_lost_display(); }
 
 }  // namespace
 
 void DisplayQuirks::before_init() {
   // With no Wayland compositor named, only X can show the window; probing for Wayland
   // anyway would print its own complaints. SDL_VIDEODRIVER, when set, still decides.
-  if (!has_value("WAYLAND_DISPLAY")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+  if (!environment_has("WAYLAND_DISPLAY")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
   // Process-wide and needs no connection: a display lost during SDL_Init ends with our
   // message as well.
   XSetIOErrorHandler(on_display_lost);
@@ -43,8 +34,8 @@ void DisplayQuirks::before_init() {
 }
 
 std::optional<std::string> DisplayQuirks::no_display_reason() {
-  if (has_value("WAYLAND_DISPLAY") || has_value("SDL_VIDEODRIVER")) return std::nullopt;
-  if (!has_value("DISPLAY")) return "no display (DISPLAY is not set)";
+  if (environment_has("WAYLAND_DISPLAY") || environment_has("SDL_VIDEODRIVER")) return std::nullopt;
+  if (!environment_has("DISPLAY")) return "no display (DISPLAY is not set)";
   return std::string("no display (DISPLAY ") + std::getenv("DISPLAY") + " cannot be reached)";
 }
 

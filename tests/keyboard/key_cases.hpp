@@ -148,7 +148,8 @@ inline const std::vector<KeyCase>& all() {
       {"Alt+q on a Russian layout", "KeyQ", kLeftAlt, "ru", "\xd0\xb9", "\xd0\xb9", {ext(16)}},
 
       // A page leaves the browser its own shortcuts: reload, the address bar, Back and
-      // Forward, full screen, developer tools, Find, Print, Save.
+      // Forward, full screen, developer tools, Find, Print, Save, zoom. The page's browser
+      // tests take them from here (page_key_cases_json).
       {"F3 finds in the page", "F3", kNone, "us", "F3", "", {}, kPage},
       {"F5 reloads the page", "F5", kNone, "us", "F5", "", {}, kPage},
       {"Ctrl+F5 reloads the page", "F5", kCtrl, "us", "F5", "", {}, kPage},
@@ -167,6 +168,10 @@ inline const std::vector<KeyCase>& all() {
       {"Alt+d goes to the address bar", "KeyD", kLeftAlt, "us", "d", "d", {}, kPage},
       {"Alt+Left goes back", "ArrowLeft", kLeftAlt, "us", "ArrowLeft", "", {}, kPage},
       {"Alt+Right goes forward", "ArrowRight", kLeftAlt, "us", "ArrowRight", "", {}, kPage},
+      // Zoom is no key anywhere, and the browser's on a page.
+      {"Ctrl+plus zooms in", "Equal", kCtrl | kShift, "us", "+", "", {}, kPage},
+      {"Ctrl+minus zooms out", "Minus", kCtrl, "us", "-", "", {}, kPage},
+      {"Ctrl+0 resets the zoom", "Digit0", kCtrl, "us", "0", "", {}, kPage},
       // Their neighbours stay the program's everywhere.
       {"Ctrl+i", "KeyI", kCtrl, "us", "i", "", {ch(9)}},
       {"Ctrl+c", "KeyC", kCtrl, "us", "c", "", {ch(3)}},

@@ -3,43 +3,37 @@
 // in the key queue (the main thread pushes), the published pixels (the main thread
 // reads them at each refresh) and SDL's event queue (the program thread posts
 // "show now" and "exit" events).
+#include "sdl_window.hpp"
+
 #include <SDL.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "core/palette_convert.hpp"
 #include "display_quirks.hpp"
 #include "host.hpp"
-#include "process_end.hpp"
+#include "native/desktop_window.hpp"
+#include "native/process_end.hpp"
 #include "sdl_keyboard.hpp"
-#include "window.hpp"
 #include "window_icon.hpp"
 
 namespace screen {
 
 namespace {
 
-constexpr char kTitle[] = "Untitled";
-// How often the window looks for new pixels, besides "show now" and expose. A refresh
-// (convert, then put the surface) costs about 0.25-0.5 ms under an X server, but it
-// runs only when some pixel was published since the last one, and a still picture
-// redrawn without pause publishes nothing.
-constexpr std::chrono::milliseconds kRefreshPeriod{16};
-
-void report_open_failure(const std::string& reason) {
-  const std::string line = "colour_pattern: the window could not be opened: " + reason;
-  std::fprintf(stderr, "%s\n", line.c_str());
-  std::fflush(stderr);
-  DisplayQuirks::show_start_failure(line);
+// The one line on stderr, and where the system has one, a message box.
+int open_failed(const std::string& reason) {
+  const int exit_code = report_open_failure(reason);
+  DisplayQuirks::show_start_failure(open_failure_line(reason));
+  return exit_code;
 }
 
 std::string sdl_error(const char* fallback) {
@@ -48,7 +42,7 @@ std::string sdl_error(const char* fallback) {
 }
 
 // The runtime's host, called on the program thread.
-class WindowHost final : public ScreenHost {
+class WindowHost final : public HostHooks {
  public:
   WindowHost(Uint32 show_event, Uint32 exit_event)
       : show_event_(show_event), exit_event_(exit_event) {}
@@ -97,8 +91,8 @@ class Window {
     // Opened on the first monitor, at its scale.
     const int scale = fitting_scale(0);
     std::unique_ptr<SDL_Window, WindowDeleter> window(
-        SDL_CreateWindow(kTitle, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, kWidth * scale,
-                         kHeight * scale, SDL_WINDOW_SHOWN));
+        SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                         kWidth * scale, kHeight * scale, SDL_WINDOW_SHOWN));
     if (!window) {
       reason = sdl_error("the window could not be created");
       return std::nullopt;
@@ -124,6 +118,8 @@ class Window {
     SDL_SetWindowSize(window_.get(), kWidth * scale, kHeight * scale);
   }
 
+  // A refresh (convert, then put the surface) costs about 0.25-0.5 ms under an X
+  // server, but it runs only when some pixel was published since the last one.
   void refresh(const Framebuffer& pixels, const Palette& palette) {
     SDL_Surface* surface = SDL_GetWindowSurface(window_.get());  // new after a resize
     if (surface == nullptr) return;
@@ -175,11 +171,9 @@ class Window {
 };
 
 // The main thread's loop: events in, keys to the queue, pixels out. Ends the process.
-class EventLoop {
-  using Clock = RefreshClock::Clock;
-
+class EventLoop final : public RefreshedWindow {
  public:
-  EventLoop(Window& window, HostScreen& screen, WindowHost& host, DisplayQuirks& quirks,
+  EventLoop(Window& window, HostedScreen& screen, WindowHost& host, DisplayQuirks& quirks,
             Uint32 show_event, Uint32 exit_event)
       : window_(window),
         screen_(screen),
@@ -188,22 +182,22 @@ class EventLoop {
         exit_event_(exit_event),
         quirks_(quirks) {}
 
-  [[noreturn]] void run() {
-    for (;;) {
-      if (refresh_due_ || clock_.due(Clock::now())) {
-        const bool changed = repaint_.due(screen_.pixels());
-        if (changed) window_.refresh(screen_.pixels(), screen_.palette());
-        refresh_due_ = false;
-        clock_.looked(changed, Clock::now());
-      }
-      const int wait = clock_.wait_ms(Clock::now());
-      SDL_Event event;
-      if (wait < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, std::max(wait, 1))) {
-        clock_.woken(Clock::now());
-        handle(event);
-        while (SDL_PollEvent(&event)) handle(event);
-      }
-    }
+  [[noreturn]] void run() { run_refresh_loop(*this); }
+
+  bool take_refresh_request() override { return std::exchange(refresh_due_, false); }
+  bool refresh() override {
+    const bool changed = repaint_.due(screen_.pixels());
+    if (changed) window_.refresh(screen_.pixels(), screen_.palette());
+    return changed;
+  }
+  bool wait_for_events(int timeout_ms) override {
+    SDL_Event event;
+    const bool woken = timeout_ms < 0 ? SDL_WaitEvent(&event) != 0
+                                      : SDL_WaitEventTimeout(&event, std::max(timeout_ms, 1)) != 0;
+    if (!woken) return false;
+    handle(event);
+    while (SDL_PollEvent(&event)) handle(event);
+    return true;
   }
 
  private:
@@ -252,7 +246,7 @@ class EventLoop {
   [[noreturn]] void end(int exit_code) { end_process_now(exit_code); }
 
   Window& window_;
-  HostScreen& screen_;
+  HostedScreen& screen_;
   WindowHost& host_;
   const Uint32 show_event_;
   const Uint32 exit_event_;
@@ -260,27 +254,25 @@ class EventLoop {
   DisplayQuirks& quirks_;
   bool refresh_due_ = false;  // refresh now rather than at the next look
   RepaintGate repaint_;
-  RefreshClock clock_{kRefreshPeriod};
 };
 
 }  // namespace
 
-int run_in_window(Program program) {
+int run_in_sdl_window(Program program) {
   // The window surface path: no GL stack is loaded just to show 640 x 480 pixels.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   DisplayQuirks::before_init();
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    report_open_failure(
+    return open_failed(
         DisplayQuirks::no_display_reason().value_or(sdl_error("SDL could not start")));
-    return 1;
   }
   // Without a display SDL quietly picks a driver that shows nothing.
   const char* driver = SDL_GetCurrentVideoDriver();
   if (driver == nullptr || std::strcmp(driver, "offscreen") == 0 ||
       std::strcmp(driver, "dummy") == 0) {
-    report_open_failure(DisplayQuirks::no_display_reason().value_or("no display"));
+    const int exit_code = open_failed(DisplayQuirks::no_display_reason().value_or("no display"));
     SDL_Quit();
-    return 1;
+    return exit_code;
   }
   DisplayQuirks quirks;
   quirks.started(driver);
@@ -294,16 +286,16 @@ int run_in_window(Program program) {
     window = Window::open(reason);
   }
   if (!window) {
-    report_open_failure(reason);
+    const int exit_code = open_failed(reason);
     SDL_Quit();
-    return 1;
+    return exit_code;
   }
   SDL_StartTextInput();
 
   const Uint32 show_event = first_event;
   const Uint32 exit_event = first_event + 1;
   WindowHost host(show_event, exit_event);
-  const auto screen = std::make_unique<HostScreen>(host);
+  const auto screen = std::make_unique<HostedScreen>(host);
   EventLoop loop(*window, *screen, host, quirks, show_event, exit_event);
   // The program thread ends with the process, parked in end_process.
   screen->start_program_thread(std::move(program));

@@ -1,6 +1,6 @@
-// The SDL window's key translation: the table of key cases as SDL reports each press,
-// and sequences of events where one press must yield one key.
-#include "desktop/sdl_keyboard.hpp"
+// The SDL window's key translation: the table of key cases and the sequences of typing as
+// SDL reports them, and the events no table row covers.
+#include "sdl/sdl_keyboard.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +11,7 @@
 
 #include "key_cases.hpp"
 #include "key_printing.hpp"
+#include "key_sequences.hpp"
 
 namespace screen {
 
@@ -126,64 +127,78 @@ TEST(SdlKeyboard, KeysWithoutAMeaningGiveNothing) {
   }
 }
 
-// The events of typing, in the order SDL delivers them, and the keys they must queue.
-struct Event {
-  SDL_Keycode sym;  // a key-down when `text` is null
-  int mod;
-  const char* text;  // a text input otherwise
-};
-Event down(SDL_Keycode sym, int mod = KMOD_NONE) { return {sym, mod, nullptr}; }
-Event text(const char* typed) { return {SDLK_UNKNOWN, KMOD_NONE, typed}; }
+// How SDL reports a sequence of typing: a key-down with the modifier state of the keys
+// held (the key's own included), then the text the press typed. Auto-repeat sends the held
+// key's events again, and SDL lets every key go when the window loses the keyboard.
+class SdlTyping {
+ public:
+  explicit SdlTyping(std::string_view layout) : layout_(layout) {}
 
-std::vector<Key> translate(const std::vector<Event>& events) {
-  SdlKeyboard keyboard;
-  std::vector<Key> keys;
-  for (const Event& e : events) {
-    if (e.text == nullptr) {
-      if (const std::optional<Key> key = keyboard.key_down(e.sym, mods(e.mod)))
-        keys.push_back(*key);
-    } else {
-      for (const Key& key : keyboard.text_input(e.text)) keys.push_back(key);
+  std::vector<Key> step(const key_cases::Step& s) {
+    using key_cases::Step;
+    std::vector<Key> keys;
+    switch (s.kind) {
+      case Step::press:
+        mod_ |= modifier_of(s.code);
+        mod_ ^= lock_of(s.code);
+        down(s, keys);
+        if (modifier_of(s.code) == 0 && lock_of(s.code) == 0) held_ = s;
+        break;
+      case Step::release:
+        mod_ &= ~modifier_of(s.code);
+        if (held_ && held_->code == s.code) held_.reset();
+        break;
+      case Step::repeat:
+        if (held_) down(*held_, keys);
+        break;
+      case Step::focus_lost:
+        mod_ &= KMOD_NUM | KMOD_CAPS;
+        held_.reset();
+        break;
+    }
+    return keys;
+  }
+
+ private:
+  static int modifier_of(std::string_view code) {
+    const struct {
+      std::string_view code;
+      int mod;
+    } modifiers[] = {{"ShiftLeft", KMOD_LSHIFT},  {"ShiftRight", KMOD_RSHIFT},
+                     {"ControlLeft", KMOD_LCTRL}, {"AltLeft", KMOD_LALT},
+                     {"AltRight", KMOD_RALT},     {"MetaLeft", KMOD_LGUI}};
+    for (const auto& m : modifiers) {
+      if (m.code == code) return m.mod;
+    }
+    return 0;
+  }
+  static int lock_of(std::string_view code) {
+    return code == "NumLock" ? KMOD_NUM : code == "CapsLock" ? KMOD_CAPS : 0;
+  }
+
+  void down(const key_cases::Step& s, std::vector<Key>& keys) {
+    if (const std::optional<Key> key = keyboard_.key_down(sdl_keycode(s.code, layout_), mods(mod_)))
+      keys.push_back(*key);
+    if (!s.text.empty()) {
+      for (const Key& key : keyboard_.text_input(s.text)) keys.push_back(key);
     }
   }
-  return keys;
-}
 
-TEST(SdlKeyboard, EveryPressYieldsOneKey) {
-  const struct {
-    const char* what;
-    std::vector<Event> events;
-    std::vector<Key> expected;
-  } cases[] = {
-      {"a character comes from its text",
-       {down(SDLK_w), text("w"), down(SDLK_q, KMOD_LSHIFT), text("Q")},
-       {Key::character('w'), Key::character('Q')}},
-      {"auto-repeat counts as presses",
-       {down(SDLK_7), text("7"), down(SDLK_7), text("7"), down(SDLK_BACKSPACE),
-        down(SDLK_BACKSPACE)},
-       {Key::character('7'), Key::character('7'), Key::character(kBackspace),
-        Key::character(kBackspace)}},
-      {"the text of an Alt combination is dropped",
-       {down(SDLK_x, KMOD_LALT), text("x"), down(SDLK_y), text("y")},
-       {Key::extended(45), Key::character('y')}},
-      {"the text of a Ctrl combination is dropped",
-       {down(SDLK_c, KMOD_LCTRL), text("c"), down(SDLK_d), text("d")},
-       {Key::character(3), Key::character('d')}},
-      {"only the text right after the combination is dropped",
-       {down(SDLK_a, KMOD_LCTRL), down(SDLK_b), text("b")},
-       {Key::character(1), Key::character('b')}},
-      {"Ctrl+digit that the system typed no text for drops nothing later",
-       {down(SDLK_5, KMOD_LCTRL), down(SDLK_5), text("5")},
-       {Key::character('5')}},
-      {"the keypad's decimal key held down types points",
-       {down(SDLK_KP_PERIOD, KMOD_NUM), text(","), down(SDLK_KP_PERIOD, KMOD_NUM), text(",")},
-       {Key::character('.'), Key::character('.')}},
-      {"a modifier alone queues nothing and drops nothing",
-       {down(SDLK_LSHIFT, KMOD_LSHIFT), down(SDLK_LCTRL, KMOD_LCTRL), down(SDLK_LALT, KMOD_LALT),
-        down(SDLK_e), text("e")},
-       {Key::character('e')}},
-  };
-  for (const auto& c : cases) EXPECT_EQ(translate(c.events), c.expected) << c.what;
+  std::string_view layout_;
+  SdlKeyboard keyboard_;
+  int mod_ = KMOD_NONE;
+  std::optional<key_cases::Step> held_;
+};
+
+TEST(SdlKeyboard, RunsTheSequencesOfTyping) {
+  for (const key_cases::KeySequence& sequence : key_cases::sequences()) {
+    SdlTyping typing(sequence.layout);
+    std::vector<Key> got;
+    for (const key_cases::Step& s : sequence.steps) {
+      for (const Key& key : typing.step(s)) got.push_back(key);
+    }
+    EXPECT_EQ(got, sequence.expected) << sequence.what;
+  }
 }
 
 }  // namespace

@@ -7,6 +7,10 @@ namespace screen {
 // and nothing is shut down behind the still running program thread.
 [[noreturn]] void end_process_now(int exit_code);
 
+// The connection to the display is gone: says so in one line on stderr and ends the
+// process at once with 1.
+[[noreturn]] void end_for_lost_display();
+
 // The program thread, once it has asked the window's thread to end the process, waits
 // here for the end without touching anything again.
 [[noreturn]] void park_program_thread();

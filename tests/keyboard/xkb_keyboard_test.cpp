@@ -1,6 +1,6 @@
-// The Wayland window's key translation: the table of key cases as a compositor reports
-// each press (the key events and modifier masks of a keymap compiled from the layout's
-// name), and the keyboard's own sequences: repeat, focus, keymap changes.
+// The Wayland window's key translation: the table of key cases and the sequences of typing
+// as a compositor reports them (the key events and modifier masks of a keymap compiled
+// from the layout's name), and the keyboard's own: repeat, focus, keymap changes.
 #include "xkb_keyboard.hpp"
 
 #include <gtest/gtest.h>
@@ -10,12 +10,14 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "key_cases.hpp"
 #include "key_printing.hpp"
+#include "key_sequences.hpp"
 #include "wayland/xkb_handles.hpp"
 
 namespace screen::wayland {
@@ -142,12 +144,12 @@ class Compositor {
   std::vector<Key> key(std::uint32_t code, bool pressed) {
     std::vector<Key> keys = client_.key(code, pressed);
     xkb_state_update_key(state_.get(), code + 8, pressed ? XKB_KEY_DOWN : XKB_KEY_UP);
-    const auto mods = [&](xkb_state_component c) {
-      return xkb_state_serialize_mods(state_.get(), c);
-    };
-    client_.modifiers(mods(XKB_STATE_MODS_DEPRESSED), mods(XKB_STATE_MODS_LATCHED),
-                      mods(XKB_STATE_MODS_LOCKED),
-                      xkb_state_serialize_layout(state_.get(), XKB_STATE_LAYOUT_EFFECTIVE));
+    if (pressed) {
+      held_.insert(code);
+    } else {
+      held_.erase(code);
+    }
+    send_modifiers();
     return keys;
   }
   std::vector<Key> tap(std::uint32_t code) {
@@ -155,14 +157,32 @@ class Compositor {
     key(code, false);
     return keys;
   }
+  // The keyboard goes to another window (wl_keyboard.leave): keys let go meanwhile are
+  // let go there, and the modifiers sent on its return hold none of them.
+  void leave() {
+    client_.focus_lost();
+    for (const std::uint32_t code : held_) xkb_state_update_key(state_.get(), code + 8, XKB_KEY_UP);
+    held_.clear();
+    send_modifiers();
+  }
   XkbKeyboard& client() { return client_; }
 
  private:
+  void send_modifiers() {
+    const auto mods = [&](xkb_state_component c) {
+      return xkb_state_serialize_mods(state_.get(), c);
+    };
+    client_.modifiers(mods(XKB_STATE_MODS_DEPRESSED), mods(XKB_STATE_MODS_LATCHED),
+                      mods(XKB_STATE_MODS_LOCKED),
+                      xkb_state_serialize_layout(state_.get(), XKB_STATE_LAYOUT_EFFECTIVE));
+  }
+
   xkb::Context context_{xkb_context_new(XKB_CONTEXT_NO_FLAGS)};
   xkb::Keymap keymap_;
   xkb::State state_;
   XkbKeyboard client_;
   bool keymap_sent_ = false;
+  std::set<std::uint32_t> held_;
 };
 
 // The modifier keys held for a case, and the locks turned on first.
@@ -198,6 +218,29 @@ TEST(XkbKeyboard, RunsTheTableOfKeyCases) {
     ++checked;
   }
   EXPECT_GT(checked, 70);
+}
+
+// A sequence of typing as a compositor sends it: key events with the modifiers they
+// change, the window's own repeat of the held key, and wl_keyboard.leave.
+TEST(XkbKeyboard, RunsTheSequencesOfTyping) {
+  using key_cases::Step;
+  for (const key_cases::KeySequence& sequence : key_cases::sequences()) {
+    SCOPED_TRACE(std::string(sequence.what) + " (" + std::string(sequence.layout) + ")");
+    Compositor compositor(sequence.layout);
+    ASSERT_TRUE(compositor.ready()) << "no keymap for layout " << sequence.layout;
+    std::vector<Key> got;
+    for (const Step& s : sequence.steps) {
+      std::vector<Key> keys;
+      switch (s.kind) {
+        case Step::press:
+        case Step::release: keys = compositor.key(evdev_code(s.code), s.kind == Step::press); break;
+        case Step::repeat: keys = compositor.client().repeat(); break;
+        case Step::focus_lost: compositor.leave(); break;
+      }
+      got.insert(got.end(), keys.begin(), keys.end());
+    }
+    EXPECT_EQ(got, sequence.expected);
+  }
 }
 
 // Keys no table row covers: xkb's names for keys that mean nothing here.

@@ -23,6 +23,11 @@ void end_process_now(int exit_code) {
   std::_Exit(exit_code);
 }
 
+void end_for_lost_display() {
+  std::fputs("colour_pattern: the connection to the display was lost\n", stderr);
+  end_process_now(1);
+}
+
 void park_program_thread() {
   const std::atomic<bool> never{false};
   for (;;) never.wait(false);

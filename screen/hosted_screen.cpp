@@ -5,10 +5,10 @@
 
 namespace screen {
 
-void HostScreen::start_program_thread(Program program) {
+void HostedScreen::start_program_thread(Program program) {
   std::thread([this, program = std::move(program)] {
     program(screen_);
-    screen_.state_.host.end_process(0);
+    parts_.host.end_process(0);
   }).detach();
 }
 

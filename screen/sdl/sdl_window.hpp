@@ -10,6 +10,6 @@ namespace screen {
 // Returns the process exit code only when the window cannot be opened (1, with one
 // line on stderr); otherwise the process ends inside, through the end prompt or the
 // close button, with code 0.
-int run_in_window(Program program);
+int run_in_sdl_window(Program program);
 
 }  // namespace screen

@@ -1,0 +1,92 @@
+#include "program.hpp"
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <thread>
+
+#include "e2e_config.hpp"
+
+namespace e2e {
+namespace {
+constexpr auto kToolGuard = 10s;
+
+// Every thread of `pid` is in the stopped state ("T" in its stat line, after the name).
+bool all_threads_stopped(pid_t pid) {
+  std::error_code error;
+  for (const auto& task :
+       std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+    std::ifstream stat(task.path() / "stat");
+    const std::string line((std::istreambuf_iterator<char>(stat)),
+                           std::istreambuf_iterator<char>());
+    const std::size_t name_end = line.rfind(')');
+    if (name_end == std::string::npos || line.compare(name_end, 3, ") T") != 0) return false;
+  }
+  return !error;
+}
+}  // namespace
+
+ProgramCommand native_program() { return ProgramCommand{{kProgramPath}, {}, {}, {}}; }
+
+ProgramCommand with_keypad_comma(ProgramCommand command) {
+  command.prepare = [then = std::move(command.prepare)](const std::optional<std::string>& display) {
+    SpawnOptions options;
+    // The keypad's decimal key (<KPDL>) keeps its keycode and gets KP_Separator, the
+    // comma, as its Num Lock level.
+    options.argv = {"/bin/sh", "-c",
+                    "xkbcomp -xkb \"$DISPLAY\" - 2>/dev/null | "
+                    "sed '/key <KPDL>/s/KP_Decimal/KP_Separator/' | "
+                    "xkbcomp - \"$DISPLAY\" 2>/dev/null"};
+    options.display = display;
+    std::string output;
+    if (run_tool(options, kToolGuard, &output) != 0) {
+      throw std::runtime_error("the keypad's comma could not be set:\n" + output);
+    }
+    if (then) then(display);
+  };
+  return command;
+}
+
+Program::Program(std::optional<std::string> display, const ProgramCommand& command)
+    : companions_(command.companions) {
+  if (command.prepare) command.prepare(display);
+  SpawnOptions options;
+  options.argv = command.argv;
+  options.environment = command.environment;
+  options.display = std::move(display);
+  options.capture_stderr = true;
+  process_ = std::make_unique<ChildProcess>(options);
+}
+
+testing::AssertionResult Program::suspend(std::chrono::milliseconds hang_guard) {
+  process_->signal(SIGSTOP);
+  const auto deadline = std::chrono::steady_clock::now() + hang_guard;
+  while (!all_threads_stopped(pid())) {
+    if (std::chrono::steady_clock::now() >= deadline) {
+      return testing::AssertionFailure() << "the program's threads did not all stop";
+    }
+    std::this_thread::sleep_for(1ms);
+  }
+  return testing::AssertionSuccess();
+}
+
+bool Program::reported_sanitizer_error() const {
+  const std::string text = stderr_text();
+  return text.find("Sanitizer") != std::string::npos ||
+         text.find("runtime error:") != std::string::npos;
+}
+
+testing::AssertionResult Program::wait_for_exit_code(int expected,
+                                                     std::chrono::milliseconds hang_guard) {
+  const std::optional<int> code = wait_for_exit(hang_guard);
+  if (!code) return testing::AssertionFailure() << "the program is still running";
+  if (*code != expected || reported_sanitizer_error()) {
+    return testing::AssertionFailure() << "the program exited with code " << *code << ", stderr:\n"
+                                       << stderr_text();
+  }
+  return testing::AssertionSuccess();
+}
+
+}  // namespace e2e

@@ -1,0 +1,241 @@
+#include "weston_session.hpp"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <stdexcept>
+#include <thread>
+
+#include "core/palette.hpp"
+#include "wayland_config.hpp"
+
+namespace e2e {
+namespace {
+
+constexpr auto kToolGuard = 10s;
+
+// No animations (a window fades in otherwise), no panel, a plain desktop.
+constexpr char kWestonIni[] =
+    "[shell]\n"
+    "animation=none\nclose-animation=none\nstartup-animation=none\nfocus-animation=none\n"
+    "panel-position=none\nbackground-color=0xff404040\n";
+constexpr const char* kSocket = "wayland-e2e";
+
+// For a look at a failure: the output as it was, in the test's working directory.
+void save_ppm(const RgbImage& image) {
+  std::ofstream out("weston-output.ppm", std::ios::binary);
+  out << "P6\n" << image.width << ' ' << image.height << "\n255\n";
+  for (const std::uint32_t pixel : image.pixels) {
+    out.put(static_cast<char>(pixel >> 16)).put(static_cast<char>(pixel >> 8));
+    out.put(static_cast<char>(pixel));
+  }
+}
+
+// Where in `output` the 640 x 480 picture `want` shows, if it does.
+std::optional<Rect> find_picture(const RgbImage& output, const expected::Picture& want) {
+  constexpr int kW = 640, kH = 480, kRow = 5;  // a row through the prompt's letters
+  std::vector<std::uint32_t> row(kW);
+  for (int x = 0; x < kW; ++x) row[x] = screen::kDefaultPalette[want.at(x, kRow)];
+  for (int y = 0; y + kH <= output.height; ++y) {
+    for (int x = 0; x + kW <= output.width; ++x) {
+      const auto start = output.pixels.begin() + (y + kRow) * output.width + x;
+      if (!std::equal(row.begin(), row.end(), start)) continue;
+      RgbImage window{kW, kH, std::vector<std::uint32_t>(kW * kH)};
+      for (int r = 0; r < kH; ++r) {
+        const auto from = output.pixels.begin() + (y + r) * output.width + x;
+        std::copy(from, from + kW, window.pixels.begin() + r * kW);
+      }
+      if (window_difference(want, window).empty()) return Rect{x, y, kW, kH};
+    }
+  }
+  return std::nullopt;
+}
+
+// weston's output: the one viewable window on the display (named only by _NET_WM_NAME).
+std::optional<::Window> wait_for_output(XConnection& x) {
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (std::chrono::steady_clock::now() < deadline) {
+    ::Window root = 0, parent = 0;
+    ::Window* children = nullptr;
+    unsigned int count = 0;
+    std::optional<::Window> found;
+    if (XQueryTree(x.get(), DefaultRootWindow(x.get()), &root, &parent, &children, &count)) {
+      for (unsigned int i = 0; i < count && !found; ++i) {
+        if (x.attributes(children[i])) found = children[i];
+      }
+      XFree(children);
+    }
+    if (found) return found;
+    std::this_thread::sleep_for(20ms);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+Weston::Weston(const std::string& display) {
+  std::string dir = (std::filesystem::temp_directory_path() / "weston-e2e-XXXXXX").string();
+  if (mkdtemp(dir.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  dir_ = dir;
+  std::ofstream(dir_ / "weston.ini") << kWestonIni;
+  SpawnOptions options;
+  options.argv = {kWestonPath,
+                  "--backend=x11-backend.so",
+                  "--use-pixman",
+                  "--socket=" + std::string(kSocket),
+                  "--width=" + std::to_string(kOutputWidth),
+                  "--height=" + std::to_string(kOutputHeight),
+                  "--config=" + (dir_ / "weston.ini").string()};
+  options.display = display;
+  options.environment = {"XDG_RUNTIME_DIR=" + dir_.string()};
+  options.capture_stderr = true;
+  server_ = std::make_unique<ChildProcess>(options);
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (!std::filesystem::exists(dir_ / kSocket)) {
+    if (!server_->running() || std::chrono::steady_clock::now() >= deadline)
+      throw std::runtime_error("weston did not start:\n" + server_->captured_output());
+    std::this_thread::sleep_for(10ms);
+  }
+}
+
+Weston::~Weston() {
+  server_->stop(SIGTERM, 2s);  // its own clients (the shell) go with it
+  std::error_code ignored;
+  std::filesystem::remove_all(dir_, ignored);
+}
+
+std::vector<std::string> Weston::client_environment() const {
+  return {"XDG_RUNTIME_DIR=" + dir_.string(), std::string("WAYLAND_DISPLAY=") + kSocket};
+}
+
+WestonSession::WestonSession(const Keyboard& keyboard, std::vector<std::string> extra_environment)
+    : x_(std::make_unique<XConnection>(xvfb_.display())) {
+  // The keyboard weston's seat takes from the X server, set before weston reads it.
+  if (keyboard.keypad_comma) with_keypad_comma(ProgramCommand{}).prepare(xvfb_.display());
+  // The X pointer, in the middle of the screen at first, goes off weston's output before
+  // weston starts: a pointer that was ever on the output leaves weston's cursor there,
+  // drawn over the window once the desktop under it sets one.
+  XWarpPointer(x_->get(), None, DefaultRootWindow(x_->get()), 0, 0, 0, 0, Weston::kOutputWidth + 50,
+               Weston::kOutputHeight + 30);
+  XSync(x_->get(), False);
+  weston_ = std::make_unique<Weston>(xvfb_.display());
+  // weston's output window given the X keyboard before the program's window exists:
+  // weston may answer a change of X focus with a keyboard leave and no enter.
+  const std::optional<::Window> found = wait_for_output(*x_);
+  if (!found) throw std::runtime_error("weston shows no output window:\n" + weston_->log());
+  output_ = *found;
+  xdotool({"windowfocus", "--sync", std::to_string(output_)});
+  ProgramCommand command = native_program();
+  command.environment = weston_->client_environment();
+  command.environment.insert(command.environment.end(), extra_environment.begin(),
+                             extra_environment.end());
+  program_ = std::make_unique<Program>(std::nullopt, command);  // no X display: Wayland only
+}
+
+WestonSession::~WestonSession() {
+  if (program_->reported_sanitizer_error())
+    ADD_FAILURE() << "the program reported a sanitizer error:\n" << program_->stderr_text();
+  program_.reset();  // the program goes before its compositor, so it never sees it go
+}
+
+std::optional<Rect> WestonSession::wait_for_picture(const expected::Picture& want,
+                                                    std::chrono::milliseconds hang_guard) {
+  const auto deadline = std::chrono::steady_clock::now() + hang_guard;
+  for (;;) {
+    if (const std::optional<RgbImage> shown = x_->capture(output_)) {
+      if (std::optional<Rect> at = find_picture(*shown, want)) return at;
+    }
+    if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
+    std::this_thread::sleep_for(20ms);
+  }
+}
+
+testing::AssertionResult WestonSession::wait_for_window(std::chrono::milliseconds hang_guard) {
+  const std::optional<Rect> shown = wait_for_picture(expected::count_prompt(), hang_guard);
+  if (!shown) {
+    return testing::AssertionFailure() << "the count prompt never showed; " << failure_report();
+  }
+  content_ = *shown;
+  // "7" until it is echoed, then Backspace: the prompt as it was, with the keyboard.
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    type("7");
+    if (wait_until_window_matches(expected::count_prompt("7"), 2s)) {
+      key("BackSpace");
+      return wait_until_window_matches(expected::count_prompt(), hang_guard);
+    }
+    if (!wait_until_window_matches(expected::count_prompt(), 0ms)) break;  // something else
+  }
+  return testing::AssertionFailure() << "no key reached the window; " << failure_report();
+}
+
+testing::AssertionResult WestonSession::window_is(int width, int height, std::string_view) {
+  if (content_.width == width && content_.height == height) return testing::AssertionSuccess();
+  return testing::AssertionFailure() << "the window is " << content_.width << " x "
+                                     << content_.height << ", not " << width << " x " << height;
+}
+
+void WestonSession::type(std::string_view text, int delay_ms) {
+  xdotool({"type", "--delay", std::to_string(delay_ms), "--", std::string(text)});
+}
+
+void WestonSession::key(std::string_view keysym) { xdotool({"key", "--", std::string(keysym)}); }
+
+void WestonSession::keys(const std::vector<std::string>& keysyms, int delay_ms) {
+  std::vector<std::string> arguments = {"key", "--delay", std::to_string(delay_ms), "--"};
+  arguments.insert(arguments.end(), keysyms.begin(), keysyms.end());
+  xdotool(arguments);
+}
+
+std::optional<RgbImage> WestonSession::capture() { return x_->capture(output_, content_); }
+
+testing::AssertionResult WestonSession::wait_until_window_matches(
+    const expected::Picture& want, std::chrono::milliseconds hang_guard) {
+  const auto deadline = std::chrono::steady_clock::now() + hang_guard;
+  std::string difference = "the window could not be read";
+  for (;;) {
+    if (const std::optional<RgbImage> shown = capture()) {
+      difference = window_difference(want, *shown);
+      if (difference.empty()) return testing::AssertionSuccess();
+    }
+    if (std::chrono::steady_clock::now() >= deadline) break;
+    std::this_thread::sleep_for(20ms);
+  }
+  return testing::AssertionFailure()
+         << "the window never showed the expected picture; last look: " << difference;
+}
+
+void WestonSession::close_window() {
+  // weston follows the X pointer by its motion: the pointer, off its output, comes onto
+  // the close button, 17 pixels from the title bar's right end, in the middle of its 24.
+  xdotool({"mousemove", std::to_string(content_.x + content_.width - 17),
+           std::to_string(content_.y - 12)});
+  xdotool({"click", "1"});
+}
+
+std::string WestonSession::failure_report() {
+  if (const std::optional<RgbImage> shown = x_->capture(output_)) save_ppm(*shown);
+  return "the program's stderr:\n" + program_->stderr_text() + "\nweston's:\n" +
+         (weston_ ? weston_->log() : std::string("(gone)"));
+}
+
+void WestonSession::xdotool(const std::vector<std::string>& arguments) {
+  SpawnOptions options;
+  options.argv = {kXdotoolPath};
+  options.argv.insert(options.argv.end(), arguments.begin(), arguments.end());
+  options.display = xvfb_.display();
+  std::string output;
+  if (run_tool(options, kToolGuard, &output) != 0) {
+    throw std::runtime_error("xdotool " + arguments.front() + " failed:\n" + output);
+  }
+}
+
+SessionKind weston_kind() {
+  SessionKind kind{
+      "Weston", [](const Keyboard& keyboard) { return std::make_unique<WestonSession>(keyboard); }};
+  // Up, and given the keyboard, within a second here; a loaded machine gets ten.
+  kind.window_guard = 10s;
+  return kind;
+}
+
+}  // namespace e2e
