@@ -141,12 +141,18 @@ int main(int argc, char** argv) {
       Start start;
       bool required;  // the native window on sway; the others need what may be missing
       std::optional<std::string> missing;
+      // Judged by the targets, or shown beside sway's: the nested desktops' output is
+      // read from an X window, faster than a compositor's frame, and their start maps
+      // the window later than headless sway does.
+      bool judged;
     };
     const Run runs[] = {
-        {"sway, native", on_sway(Client::native), true, std::nullopt},
-        {"sway, xwayland", on_sway(Client::through_xwayland), false, std::nullopt},
-        {"mutter, native", on_desktop(Desktop::gnome), false, e2e::desktop_missing(Desktop::gnome)},
-        {"kwin, native", on_desktop(Desktop::kde), false, e2e::desktop_missing(Desktop::kde)},
+        {"sway, native", on_sway(Client::native), true, std::nullopt, true},
+        {"sway, xwayland", on_sway(Client::through_xwayland), false, std::nullopt, true},
+        {"mutter, native", on_desktop(Desktop::gnome), false, e2e::desktop_missing(Desktop::gnome),
+         false},
+        {"kwin, native", on_desktop(Desktop::kde), false, e2e::desktop_missing(Desktop::kde),
+         false},
     };
     std::vector<bench::Figure> figures;
     for (const Run& run : runs) {
@@ -168,7 +174,13 @@ int main(int argc, char** argv) {
             {"the figures" + on, std::string("not measured: ") + e.what(), "", std::nullopt});
         continue;
       }
-      const std::vector<bench::Figure> measured = bench::compositor_figures(m, on);
+      std::vector<bench::Figure> measured = bench::compositor_figures(m, on);
+      if (!run.judged) {
+        for (bench::Figure& figure : measured) {
+          figure.target.clear();
+          figure.met.reset();
+        }
+      }
       figures.insert(figures.end(), measured.begin(), measured.end());
     }
     bench::print_table(std::cout, figures);
