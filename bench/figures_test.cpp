@@ -135,6 +135,9 @@ TEST_P(WindowFigures, OneSpoiltMeasurementMissesItsFigureOnly) {
     EXPECT_EQ(f.met, f.name != GetParam().figure) << f.name << ": " << f.result;
 }
 
+// A still pattern whose program spins: a whole core by either reading.
+constexpr CpuReading kSpinning{100.0, 99.0, 3};
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, WindowFigures,
     testing::Values(
@@ -167,9 +170,7 @@ INSTANTIATE_TEST_SUITE_P(
                    [](WindowSamples& s) { s.prompt_cpu.seconds = 0; }},
         // One still pattern of several that spins is a miss: the worst is judged.
         WindowCase{"OneStillPatternBusy", "cpu_at_still_pattern",
-                   [](WindowSamples& s) {
-                     s.still_cpu.push_back({100.0, 99.0, 3});
-                   }},
+                   [](WindowSamples& s) { s.still_cpu.push_back(kSpinning); }},
         WindowCase{"StillPatternBusyByScheduler", "cpu_at_still_pattern",
                    [](WindowSamples& s) { s.still_cpu.front().scheduler_percent = 1.1; }},
         WindowCase{"StillPatternNotWatched", "cpu_at_still_pattern",
@@ -218,9 +219,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, CompositorFigures,
     testing::Values(
         CompositorCase{"SlowStart", "start_to_count_prompt",
-                       [](CompositorSamples& s) {
-                         s.start_to_prompt_ms = {151, 160};
-                       }},
+                       [](CompositorSamples& s) { s.start_to_prompt_ms.assign(2, 155.5); }},
         // A frame late: the echo took a capture and more than a millisecond on top.
         CompositorCase{"EchoAFrameLate", "digit_echo_at_count_prompt",
                        [](CompositorSamples& s) { s.digit_echo_ms.assign(20, 18.1); }},
@@ -233,9 +232,7 @@ INSTANTIATE_TEST_SUITE_P(
         CompositorCase{"NoEchoTimed", "digit_echo_at_count_prompt",
                        [](CompositorSamples& s) { s.digit_echo_ms.clear(); }},
         CompositorCase{"SlowQuitAfterStillness", "q_after_still_pattern_to_end_prompt",
-                       [](CompositorSamples& s) {
-                         s.q_after_still_ms = {34.0, 35.0, 36.0};
-                       }},
+                       [](CompositorSamples& s) { s.q_after_still_ms.assign(3, 35.0); }},
         CompositorCase{"BusyPrompt", "cpu_at_count_prompt",
                        [](CompositorSamples& s) { s.prompt_cpu.ticks_percent = 1.1; }},
         CompositorCase{"BusyStillPattern", "cpu_at_still_pattern",

@@ -8,10 +8,11 @@ namespace {
 
 // libwayland 1.22 added the surface's preferred buffer scale and transform to its
 // listener; older headers have only enter and leave.
+// clang-format 14 and 19 lay a requires expression out differently: kept as written.
+// clang-format off
 template <typename Listener>
-constexpr bool kKnowsPreferredScale = requires(Listener l) {
-  l.preferred_buffer_scale;
-};
+constexpr bool kKnowsPreferredScale = requires(Listener l) { l.preferred_buffer_scale; };
+// clang-format on
 
 }  // namespace
 
