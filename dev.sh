@@ -39,6 +39,7 @@ test_packages=(
   nlohmann-json3-dev
   xvfb xdotool
   sway grim weston libdecor-0-plugin-1-cairo
+  mutter dbus-daemon kwin-wayland breeze
 )
 # The unversioned names follow each release's default clang (14 on Debian 12, 19 on 13);
 # llvm brings llvm-symbolizer, without which the sanitizers' reports carry no lines.
@@ -59,8 +60,9 @@ web_test_packages=("${web_packages[@]}" chromium firefox-esr webkit2gtk-driver x
 
 # install_missing PACKAGE...
 install_missing() {
-  local missing=()
-  for p in "$@"; do
+  local missing=() p
+  # Each name once: the lists of several commands share most of their packages.
+  for p in $(printf '%s\n' "$@" | sort -u); do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
   done
   [ ${#missing[@]} -eq 0 ] && return 0

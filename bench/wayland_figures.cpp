@@ -2,20 +2,25 @@
 // pixman renderer), as a user meets the window: start-up to the count prompt, a key's
 // echo, "q" after seconds of the still pattern, and the CPU the program takes at the
 // prompt and at the still pattern; then the same for the X11 window through sway's
-// XWayland, for comparison on the same compositor.
+// XWayland, for comparison on the same compositor, and for the native window under GNOME's
+// mutter and KDE's kwin, nested in an Xvfb, where they are installed.
 //
 //   wayland_figures [--starts N] [--still-starts N] [--digits N]
 //
 // Exits 0 when every figure meets its target, 1 when one misses, 2 when something
 // could not be measured.
 //
-// The pixels are read back with grim, which captures the compositor's next output frame:
-// a time is that of the first capture that showed the change, so it holds the frame the
-// compositor took to show it, and up to one more frame of looking.
+// The pixels are read back with grim, which captures the compositor's next output frame
+// (under mutter and kwin, from their output window on the Xvfb): a time is that of the
+// first capture that showed the change, so it holds the frame the compositor took to show
+// it, and up to one more frame of looking.
 #include <chrono>
 #include <cstdio>
 #include <exception>
+#include <functional>
 #include <iostream>
+#include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -24,6 +29,7 @@
 
 #include "count_options.hpp"
 #include "cpu_watch.hpp"
+#include "desktop_session.hpp"
 #include "expected_screen.hpp"
 #include "figures.hpp"
 #include "wayland_session.hpp"
@@ -46,7 +52,7 @@ double milliseconds(Clock::duration d) {
 
 // Captures until the window, where it was found, shows `want`; the moment the first such
 // capture returned.
-Clock::time_point shown_at(e2e::WaylandSession& session, const expected::Picture& want) {
+Clock::time_point shown_at(e2e::WindowDriver& session, const expected::Picture& want) {
   const auto deadline = Clock::now() + kHangGuard;
   for (;;) {
     const std::optional<e2e::RgbImage> window = session.capture();
@@ -56,7 +62,7 @@ Clock::time_point shown_at(e2e::WaylandSession& session, const expected::Picture
   }
 }
 
-void wait_for_count_prompt(e2e::WaylandSession& session) {
+void wait_for_count_prompt(e2e::WindowDriver& session) {
   // The session looks for the window again while the compositor still places it.
   if (!session.wait_for_window(kHangGuard) ||
       !session.wait_until_window_matches(expected::count_prompt(), kHangGuard)) {
@@ -67,12 +73,15 @@ void wait_for_count_prompt(e2e::WaylandSession& session) {
 // The program `starts` times from its spawn to its count prompt, the first `still` of
 // them on to the still pattern for 7 colours, watched, then "q"; then `digits` keys and
 // their echoes in one more run, the CPU at its prompt measured before them.
-bench::CompositorSamples measure(e2e::WaylandSession::Client client, int starts, int still,
-                                 int digits) {
+// `start()` makes a session.
+using Start = std::function<std::unique_ptr<e2e::WindowDriver>()>;
+
+bench::CompositorSamples measure(const Start& start, int starts, int still, int digits) {
   bench::CompositorSamples m;
   const expected::Picture pattern = expected::auto_frame(7.0f);
   for (int i = 0; i < starts; ++i) {
-    e2e::WaylandSession session("us", client);
+    const std::unique_ptr<e2e::WindowDriver> started = start();
+    e2e::WindowDriver& session = *started;
     wait_for_count_prompt(session);
     m.start_to_prompt_ms.push_back(milliseconds(Clock::now() - session.program().started()));
     if (i >= still) continue;
@@ -87,7 +96,8 @@ bench::CompositorSamples measure(e2e::WaylandSession::Client client, int starts,
         milliseconds(shown_at(session, expected::end_prompt(pattern)) - pressed));
   }
 
-  e2e::WaylandSession session("us", client);
+  const std::unique_ptr<e2e::WindowDriver> started = start();
+  e2e::WindowDriver& session = *started;
   wait_for_count_prompt(session);
   std::this_thread::sleep_for(kPromptSettle);
   m.prompt_cpu = bench::watch_cpu(session.program().pid(), kCpuWatch);
@@ -119,24 +129,58 @@ int main(int argc, char** argv) {
   }
   try {
     using Client = e2e::WaylandSession::Client;
+    using Desktop = e2e::Desktop;
+    const auto on_sway = [](Client client) -> Start {
+      return [client] { return std::make_unique<e2e::WaylandSession>("us", client); };
+    };
+    const auto on_desktop = [](Desktop desktop) -> Start {
+      return [desktop] { return std::make_unique<e2e::DesktopSession>(desktop); };
+    };
+    struct Run {
+      const char* how;
+      Start start;
+      bool required;  // the native window on sway; the others need what may be missing
+      std::optional<std::string> missing;
+      // Judged by the targets, or shown beside sway's: the nested desktops' output is
+      // read from an X window, faster than a compositor's frame, and their start maps
+      // the window later than headless sway does.
+      bool judged;
+    };
+    const Run runs[] = {
+        {"sway, native", on_sway(Client::native), true, std::nullopt, true},
+        {"sway, xwayland", on_sway(Client::through_xwayland), false, std::nullopt, true},
+        {"mutter, native", on_desktop(Desktop::gnome), false, e2e::desktop_missing(Desktop::gnome),
+         false},
+        {"kwin, native", on_desktop(Desktop::kde), false, e2e::desktop_missing(Desktop::kde),
+         false},
+    };
     std::vector<bench::Figure> figures;
-    for (const auto& [client, how] :
-         {std::pair{Client::native, "native"}, std::pair{Client::through_xwayland, "xwayland"}}) {
-      std::cerr << how << ": " << starts << " starts (" << still
+    for (const Run& run : runs) {
+      const std::string on = std::string(" (") + run.how + ")";
+      if (run.missing) {
+        figures.push_back({"the figures" + on, "not measured: " + *run.missing, "", std::nullopt});
+        continue;
+      }
+      std::cerr << run.how << ": " << starts << " starts (" << still
                 << " of them watching the still pattern) and " << digits << " digits ...\n";
-      const std::string on = std::string(" (sway, ") + how + ")";
       bench::CompositorSamples m;
       try {
-        m = measure(client, starts, still, digits);
+        m = measure(run.start, starts, still, digits);
       } catch (const std::exception& e) {
-        // The comparison needs sway's XWayland (Debian package xwayland); without it the
-        // native figures still stand.
-        if (client == Client::native) throw;
+        // sway's XWayland (Debian package xwayland) may be missing; the native figures on
+        // sway must stand.
+        if (run.required) throw;
         figures.push_back(
             {"the figures" + on, std::string("not measured: ") + e.what(), "", std::nullopt});
         continue;
       }
-      const std::vector<bench::Figure> measured = bench::compositor_figures(m, on);
+      std::vector<bench::Figure> measured = bench::compositor_figures(m, on);
+      if (!run.judged) {
+        for (bench::Figure& figure : measured) {
+          figure.target.clear();
+          figure.met.reset();
+        }
+      }
       figures.insert(figures.end(), measured.begin(), measured.end());
     }
     bench::print_table(std::cout, figures);

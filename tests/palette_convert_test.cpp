@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/framebuffer.hpp"
@@ -78,6 +79,40 @@ TEST_F(PaletteConvert, EqualsThePlainLookupAndLeavesThePaddingAlone) {
     }
     EXPECT_EQ(wrong, 0);
     EXPECT_EQ(out.back(), kGuard);
+  }
+}
+
+// At a scale each pixel is a whole block of its colour: a block one device pixel too wide,
+// a row shifted or a write into a row's padding shows, as does one past the last block.
+TEST_F(PaletteConvert, AtAScaleEachPixelIsAWholeBlockAndThePaddingIsLeftAlone) {
+  constexpr std::uint32_t kGuard = 0xDEADBEEFu;
+  const Palette palette = scrambled_palette();
+  struct Case {
+    int scale;
+    std::size_t padding;  // pixels past each device row's 640 * scale
+  } cases[] = {{1, 0}, {2, 0}, {2, 5}, {3, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("scale " + std::to_string(c.scale) + ", padding " + std::to_string(c.padding));
+    const auto scale = static_cast<std::size_t>(c.scale);
+    const std::size_t width = screen::kWidth * scale, height = screen::kHeight * scale;
+    const std::size_t pitch = width + c.padding;
+    std::vector<std::uint32_t> out(pitch * height + 1, kGuard);
+    screen::convert_to_xrgb_scaled(*pixels, palette, out.data(), pitch, c.scale);
+    int wrong = 0;
+    for (std::size_t y = 0; y < height; ++y) {
+      for (std::size_t x = 0; x < pitch; ++x) {
+        const std::uint32_t got = out[y * pitch + x];
+        const std::uint32_t want = x < width ? plain_lookup(palette, static_cast<int>(x / scale),
+                                                            static_cast<int>(y / scale))
+                                             : kGuard;
+        if (got != want && ++wrong <= 5) {
+          ADD_FAILURE() << "device pixel (" << x << ", " << y << "): 0x" << std::hex << got
+                        << ", want 0x" << want;
+        }
+      }
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(out.back(), kGuard) << "written past the last block";
   }
 }
 

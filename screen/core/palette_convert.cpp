@@ -1,5 +1,7 @@
 #include "palette_convert.hpp"
 
+#include <algorithm>
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #endif
@@ -98,6 +100,27 @@ void convert_to_xrgb(const Framebuffer& pixels, const std::array<std::uint32_t, 
   }
 #endif
   convert_plain(pixels, palette, out, pitch);
+}
+
+void convert_to_xrgb_scaled(const Framebuffer& pixels, const std::array<std::uint32_t, 16>& palette,
+                            std::uint32_t* out, std::size_t pitch, int scale) {
+  const auto blocks = static_cast<std::size_t>(scale);
+  // Each row converted into the start of the first device row of its block, ...
+  convert_to_xrgb(pixels, palette, out, pitch * blocks);
+  if (scale == 1) return;
+  for (int y = 0; y < kHeight; ++y) {
+    std::uint32_t* row = out + static_cast<std::size_t>(y) * pitch * blocks;
+    // ... widened in place from its right end, where no pixel is written before it is
+    // read, ...
+    for (int x = kWidth - 1; x >= 0; --x) {
+      const std::uint32_t colour = row[x];
+      std::fill_n(row + static_cast<std::size_t>(x) * blocks, blocks, colour);
+    }
+    // ... and copied down the block.
+    for (std::size_t copy = 1; copy < blocks; ++copy) {
+      std::copy_n(row, std::size_t{kWidth} * blocks, row + copy * pitch);
+    }
+  }
 }
 
 }  // namespace screen

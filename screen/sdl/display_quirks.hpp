@@ -27,6 +27,11 @@ class DisplayQuirks {
   // The modifiers of a key-down as the display system reports them.
   std::uint16_t modifiers(std::uint16_t sdl_mod) const;
 
+  // Device pixels per window pixel along each side on display `display_index`: round(its
+  // scale) where the display system scales windows to the monitor (Windows: 1 at 125 %,
+  // 2 at 150 % and 200 %), else 1.
+  static int pixel_scale(int display_index);
+
  private:
   std::optional<unsigned int> native_key_state_;  // modifier state of the latest key press
 };

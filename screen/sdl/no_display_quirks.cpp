@@ -16,4 +16,6 @@ void DisplayQuirks::note(const SDL_Event&) {}
 
 std::uint16_t DisplayQuirks::modifiers(std::uint16_t sdl_mod) const { return sdl_mod; }
 
+int DisplayQuirks::pixel_scale(int) { return 1; }
+
 }  // namespace screen

@@ -88,9 +88,11 @@ class Window {
  public:
   // The window, or nothing with the reason in `reason`.
   static std::optional<Window> open(std::string& reason) {
+    // Opened on the first monitor, at its scale.
+    const int scale = fitting_scale(0);
     std::unique_ptr<SDL_Window, WindowDeleter> window(
-        SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, kWidth,
-                         kHeight, SDL_WINDOW_SHOWN));
+        SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                         kWidth * scale, kHeight * scale, SDL_WINDOW_SHOWN));
     if (!window) {
       reason = sdl_error("the window could not be created");
       return std::nullopt;
@@ -100,7 +102,20 @@ class Window {
       reason = sdl_error("the window has no surface");
       return std::nullopt;
     }
-    return Window(std::move(window));
+    Window opened(std::move(window), scale);
+    opened.follow_display();
+    return opened;
+  }
+
+  // After a window event: on another monitor, or its scale changed, the window takes the
+  // size of the new scale (a size change and a refresh follow).
+  void follow_display() {
+    const int display = SDL_GetWindowDisplayIndex(window_.get());
+    if (display < 0) return;
+    const int scale = fitting_scale(display);
+    if (scale == scale_) return;
+    scale_ = scale;
+    SDL_SetWindowSize(window_.get(), kWidth * scale, kHeight * scale);
   }
 
   // A refresh (convert, then put the surface) costs about 0.25-0.5 ms under an X
@@ -111,28 +126,40 @@ class Window {
     SDL_Surface* target = paintable(surface) ? surface : staging();
     if (target == nullptr) return;
     if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return;
-    convert_to_xrgb(pixels, palette, static_cast<std::uint32_t*>(target->pixels),
-                    static_cast<std::size_t>(target->pitch) / sizeof(std::uint32_t));
+    convert_to_xrgb_scaled(pixels, palette, static_cast<std::uint32_t*>(target->pixels),
+                           static_cast<std::size_t>(target->pitch) / sizeof(std::uint32_t), scale_);
     if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
     if (target != surface) SDL_BlitSurface(target, nullptr, surface, nullptr);
     SDL_UpdateWindowSurface(window_.get());
   }
 
  private:
-  explicit Window(std::unique_ptr<SDL_Window, WindowDeleter> window) : window_(std::move(window)) {}
+  Window(std::unique_ptr<SDL_Window, WindowDeleter> window, int scale)
+      : window_(std::move(window)), scale_(scale) {}
+
+  // The monitor's scale, or the largest below it at which the window still fits the
+  // monitor's usable area (a small high-resolution screen at 150 %).
+  static int fitting_scale(int display) {
+    int scale = DisplayQuirks::pixel_scale(display);
+    SDL_Rect usable{};
+    if (scale == 1 || SDL_GetDisplayUsableBounds(display, &usable) != 0) return scale;
+    while (scale > 1 && (kWidth * scale > usable.w || kHeight * scale > usable.h)) --scale;
+    return scale;
+  }
 
   // The converter writes 32-bit 0x00RRGGBB pixels straight into such a surface.
-  static bool paintable(const SDL_Surface* surface) {
+  bool paintable(const SDL_Surface* surface) const {
     const Uint32 format = surface->format->format;
     return (format == SDL_PIXELFORMAT_XRGB8888 || format == SDL_PIXELFORMAT_ARGB8888) &&
-           surface->w >= kWidth && surface->h >= kHeight;
+           surface->w >= kWidth * scale_ && surface->h >= kHeight * scale_;
   }
 
   // Any other surface gets the pixels through an XRGB copy that SDL converts.
   SDL_Surface* staging() {
+    if (staging_ && staging_->w != kWidth * scale_) staging_.reset();
     if (!staging_) {
-      staging_.reset(
-          SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_XRGB8888));
+      staging_.reset(SDL_CreateRGBSurfaceWithFormat(0, kWidth * scale_, kHeight * scale_, 32,
+                                                    SDL_PIXELFORMAT_XRGB8888));
       if (staging_) SDL_SetSurfaceBlendMode(staging_.get(), SDL_BLENDMODE_NONE);
     }
     return staging_.get();
@@ -140,6 +167,7 @@ class Window {
 
   std::unique_ptr<SDL_Window, WindowDeleter> window_;
   std::unique_ptr<SDL_Surface, SurfaceDeleter> staging_;
+  int scale_;  // device pixels per pixel along each side
 };
 
 // The main thread's loop: events in, keys to the queue, pixels out. Ends the process.
@@ -182,9 +210,13 @@ class EventLoop final : public RefreshedWindow {
           case SDL_WINDOWEVENT_CLOSE: end(0);
           case SDL_WINDOWEVENT_EXPOSED:
           case SDL_WINDOWEVENT_SIZE_CHANGED:
+            // A change of the monitor's scale shows as one of these.
+            window_.follow_display();
             repaint_.force();
             refresh_due_ = true;
             break;
+          case SDL_WINDOWEVENT_MOVED:
+          case SDL_WINDOWEVENT_DISPLAY_CHANGED: window_.follow_display(); break;
           default: break;
         }
         break;

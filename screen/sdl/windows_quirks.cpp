@@ -3,6 +3,8 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "display_quirks.hpp"
@@ -12,8 +14,17 @@ namespace screen {
 void DisplayQuirks::before_init() {
   // Unaware of the display's DPI, the window would be 640 x 480 logical units that
   // Windows stretches (blurred) at any scaling above 100 %. Per-monitor aware, SDL sizes
-  // it in the monitor's own pixels: the picture shows unscaled.
+  // it in the monitor's own pixels, and the window enlarges its pixels itself, by whole
+  // blocks (pixel_scale).
   SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
+}
+
+int DisplayQuirks::pixel_scale(int display_index) {
+  // The monitor's effective DPI, 96 at 100 %; halves round up.
+  constexpr float kUnscaledDpi = 96.0f;
+  float dpi = kUnscaledDpi;
+  if (SDL_GetDisplayDPI(display_index, nullptr, &dpi, nullptr) != 0) return 1;
+  return std::max(1, static_cast<int>(std::lround(dpi / kUnscaledDpi)));
 }
 
 std::optional<std::string> DisplayQuirks::no_display_reason() { return std::nullopt; }

@@ -74,4 +74,7 @@ std::uint16_t DisplayQuirks::modifiers(std::uint16_t sdl_mod) const {
   return mod;
 }
 
+// No desktop-wide scale to follow: one device pixel per pixel.
+int DisplayQuirks::pixel_scale(int) { return 1; }
+
 }  // namespace screen

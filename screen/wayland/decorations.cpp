@@ -1,9 +1,11 @@
 // The two ways to the toplevel role: xdg-shell with the compositor's decorations, or
-// libdecor's where the compositor offers none (weston, GNOME's mutter). libdecor is
-// asked only in the second case: it loads its drawing plugin (cairo, pango) at start,
-// and without a plugin it still gives a working, undecorated window.
+// libdecor's where the compositor offers none (weston, GNOME's mutter) or answers that
+// the client draws them. libdecor is asked only then: it loads its drawing plugin
+// (cairo, pango) at start, and without a plugin it still gives a working, undecorated
+// window.
 #include <libdecor.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 
@@ -41,16 +43,30 @@ class XdgToplevel final : public Toplevel {
     xdg_toplevel_add_listener(toplevel_, &kToplevelListener, this);
     xdg_toplevel_set_title(toplevel_, kWindowTitle);
     xdg_toplevel_set_app_id(toplevel_, kAppId);
-    // Equal minimum and maximum: the compositor keeps the window at the screen's size
-    // (a tiling one floats it).
-    xdg_toplevel_set_min_size(toplevel_, kWindowWidth, kWindowHeight);
-    xdg_toplevel_set_max_size(toplevel_, kWindowWidth, kWindowHeight);
+    set_content_size(kWindowWidth, kWindowHeight);
     if (decorations != nullptr) {
+      // Asked for, not granted: the compositor's answer may come at any time, before
+      // the first configure or long after the window has shown (a rule that matches
+      // the window once it maps).
+      static constexpr zxdg_toplevel_decoration_v1_listener kDecorationListener = {
+          .configure = [](void* data, zxdg_toplevel_decoration_v1*, std::uint32_t mode) {
+            if (mode == ZXDG_TOPLEVEL_DECORATION_V1_MODE_CLIENT_SIDE) {
+              static_cast<XdgToplevel*>(data)->events_.client_decorations_asked();
+            }
+          }};
       decoration_ = zxdg_decoration_manager_v1_get_toplevel_decoration(decorations, toplevel_);
+      zxdg_toplevel_decoration_v1_add_listener(decoration_, &kDecorationListener, this);
       zxdg_toplevel_decoration_v1_set_mode(decoration_,
                                            ZXDG_TOPLEVEL_DECORATION_V1_MODE_SERVER_SIDE);
     }
     wl_surface_commit(surface);  // no buffer yet: asks for the first configure
+  }
+
+  // Equal minimum and maximum: the compositor keeps the window at the screen's size
+  // (a tiling one floats it).
+  void set_content_size(int width, int height) override {
+    xdg_toplevel_set_min_size(toplevel_, width, height);
+    xdg_toplevel_set_max_size(toplevel_, width, height);
   }
 
   ~XdgToplevel() override {
@@ -91,14 +107,13 @@ class LibdecorToplevel final : public Toplevel {
     }();
     static libdecor_frame_interface frame_interface = [] {
       libdecor_frame_interface table{};
-      table.configure = [](libdecor_frame* frame, libdecor_configuration* configuration,
-                           void* data) {
+      table.configure = [](libdecor_frame*, libdecor_configuration* configuration, void* data) {
         // The content keeps its size whatever the configuration proposes; the commit
         // acknowledges the configure.
-        libdecor_state* state = libdecor_state_new(kWindowWidth, kWindowHeight);
-        libdecor_frame_commit(frame, state, configuration);
-        libdecor_state_free(state);
-        static_cast<LibdecorToplevel*>(data)->events_.configured();
+        auto& self = *static_cast<LibdecorToplevel*>(data);
+        self.commit_size(configuration);
+        self.configured_ = true;
+        self.events_.configured();
       };
       table.close = [](libdecor_frame*, void* data) {
         static_cast<LibdecorToplevel*>(data)->events_.close_requested();
@@ -115,8 +130,8 @@ class LibdecorToplevel final : public Toplevel {
     if (!frame_) return;
     libdecor_frame_set_title(frame_.get(), kWindowTitle);
     libdecor_frame_set_app_id(frame_.get(), kAppId);
-    libdecor_frame_set_min_content_size(frame_.get(), kWindowWidth, kWindowHeight);
-    libdecor_frame_set_max_content_size(frame_.get(), kWindowWidth, kWindowHeight);
+    libdecor_frame_set_min_content_size(frame_.get(), width_, height_);
+    libdecor_frame_set_max_content_size(frame_.get(), width_, height_);
     libdecor_frame_unset_capabilities(
         frame_.get(),
         static_cast<libdecor_capabilities>(LIBDECOR_ACTION_RESIZE | LIBDECOR_ACTION_FULLSCREEN));
@@ -125,9 +140,26 @@ class LibdecorToplevel final : public Toplevel {
 
   bool started() const { return frame_ != nullptr; }
 
+  void set_content_size(int width, int height) override {
+    width_ = width;
+    height_ = height;
+    libdecor_frame_set_min_content_size(frame_.get(), width, height);
+    libdecor_frame_set_max_content_size(frame_.get(), width, height);
+    // Unasked: libdecor sizes its title bar to the content at once.
+    if (configured_) commit_size(nullptr);
+  }
+
  private:
+  void commit_size(libdecor_configuration* configuration) {
+    libdecor_state* state = libdecor_state_new(width_, height_);
+    libdecor_frame_commit(frame_.get(), state, configuration);
+    libdecor_state_free(state);
+  }
+
   ToplevelEvents& events_;
   wl_surface* surface_;
+  int width_ = kWindowWidth, height_ = kWindowHeight;
+  bool configured_ = false;
   std::unique_ptr<libdecor, ContextDeleter> context_;
   std::unique_ptr<libdecor_frame, FrameDeleter> frame_;
 };
@@ -137,12 +169,18 @@ class LibdecorToplevel final : public Toplevel {
 std::unique_ptr<Toplevel> make_toplevel(wl_display* display, wl_surface* surface,
                                         xdg_wm_base* shell, zxdg_decoration_manager_v1* decorations,
                                         ToplevelEvents& events) {
-  if (decorations == nullptr) {
-    auto decorated = std::make_unique<LibdecorToplevel>(display, surface, events);
-    if (decorated->started()) return decorated;
-  }
-  // With the compositor's decorations, or, where libdecor cannot start, none at all.
+  if (decorations == nullptr)
+    return make_client_decorated_toplevel(display, surface, shell, events);
   return std::make_unique<XdgToplevel>(surface, shell, decorations, events);
+}
+
+std::unique_ptr<Toplevel> make_client_decorated_toplevel(wl_display* display, wl_surface* surface,
+                                                         xdg_wm_base* shell,
+                                                         ToplevelEvents& events) {
+  auto decorated = std::make_unique<LibdecorToplevel>(display, surface, events);
+  if (decorated->started()) return decorated;
+  // Where libdecor cannot start, a window without decorations.
+  return std::make_unique<XdgToplevel>(surface, shell, nullptr, events);
 }
 
 }  // namespace screen::wayland

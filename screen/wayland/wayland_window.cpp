@@ -23,14 +23,15 @@
 #include <utility>
 
 #include "core/palette_convert.hpp"
+#include "globals.hpp"
 #include "native/desktop_window.hpp"
 #include "native/environment.hpp"
 #include "native/process_end.hpp"
 #include "shm_buffers.hpp"
 #include "toplevel.hpp"
+#include "window_scale.hpp"
 #include "window_size.hpp"
-#include "xdg-decoration-unstable-v1-client-protocol.h"
-#include "xdg-shell-client-protocol.h"
+#include "window_surface.hpp"
 #include "xkb_keyboard.hpp"
 
 namespace screen {
@@ -55,26 +56,6 @@ class Fd {
  private:
   int fd_;
 };
-
-// Wayland and xkb objects, released with their owner.
-template <auto Release>
-struct Releaser {
-  template <typename T>
-  void operator()(T* object) const {
-    Release(object);
-  }
-};
-template <typename T, auto Release>
-using Owned = std::unique_ptr<T, Releaser<Release>>;
-
-// wl_keyboard.release exists from version 3 on; before it the proxy is only destroyed.
-void release_keyboard(wl_keyboard* keyboard) {
-  if (wl_keyboard_get_version(keyboard) >= WL_KEYBOARD_RELEASE_SINCE_VERSION) {
-    wl_keyboard_release(keyboard);
-  } else {
-    wl_keyboard_destroy(keyboard);
-  }
-}
 
 // The runtime's host, called on the program thread: it reaches the main thread only
 // through two atomics and the eventfd that wakes its poll.
@@ -194,22 +175,13 @@ class Keyboard {
 
   HostedScreen& screen_;
   XkbKeyboard xkb_;
-  Owned<wl_keyboard, release_keyboard> keyboard_;
+  Owned<wl_keyboard> keyboard_;
   Fd repeat_timer_;
   std::optional<std::uint32_t> timed_key_;  // the key the timer repeats
   std::uint32_t timed_presses_ = 0;         // and which press of it
   // Until the compositor says otherwise, as most desktops set it.
   std::int32_t repeat_rate_ = 25;    // per second; 0: no repeat
   std::int32_t repeat_delay_ = 600;  // ms
-};
-
-// The globals the window needs from the compositor.
-struct Globals {
-  Owned<wl_compositor, wl_compositor_destroy> compositor;
-  Owned<wl_shm, wl_shm_destroy> shm;
-  Owned<xdg_wm_base, xdg_wm_base_destroy> shell;
-  Owned<wl_seat, wl_seat_destroy> seat;
-  Owned<zxdg_decoration_manager_v1, zxdg_decoration_manager_v1_destroy> decorations;
 };
 
 template <typename T>
@@ -226,7 +198,8 @@ class Window final : public ToplevelEvents, public RefreshedWindow {
         screen_(screen),
         host_(host),
         wake_fd_(wake_fd),
-        surface_(wl_compositor_create_surface(globals.compositor.get())),
+        globals_(globals),
+        surface_(std::make_unique<WindowSurface>(globals)),
         buffers_(globals.shm.get()),
         keyboard_(screen) {
     static constexpr xdg_wm_base_listener kShellListener = {
@@ -243,8 +216,12 @@ class Window final : public ToplevelEvents, public RefreshedWindow {
           .name = [](void*, wl_seat*, const char*) {}};
       wl_seat_add_listener(globals.seat.get(), &kSeatListener, this);
     }
-    toplevel_ = make_toplevel(display, surface_.get(), globals.shell.get(),
+    // The outputs' scales come in answer to their binding: known before the first
+    // picture, it is drawn at the scale it is shown at.
+    if (!globals.outputs.empty() && wl_display_roundtrip(display) < 0) end_for_lost_display();
+    toplevel_ = make_toplevel(display, surface_->get(), globals.shell.get(),
                               globals.decorations.get(), *this);
+    follow_scale();
   }
 
   [[noreturn]] void run() { run_refresh_loop(*this); }
@@ -260,37 +237,59 @@ class Window final : public ToplevelEvents, public RefreshedWindow {
   }
 
   void configured() override {
+    // The surface is about to be replaced: nothing of it is shown.
+    if (client_decorations_asked_) return;
     configured_ = true;
+    // A scale said in the same batch as the configure counts for the picture it shows.
+    follow_scale();
     gate_.force();
     // The acknowledgement must be followed by a commit even when no buffer is free.
-    if (!paint()) wl_surface_commit(surface_.get());
+    if (!paint()) wl_surface_commit(surface_->get());
   }
 
   void close_requested() override { end(0); }
+
+  // Taken after the dispatch that brought it: the toplevel that told it goes with it.
+  void client_decorations_asked() override { client_decorations_asked_ = true; }
 
  private:
   // Paints the published pixels into a free buffer and commits it when they changed
   // since the last paint. False when nothing was committed.
   bool paint() {
     if (!configured_ || !gate_.due(screen_.pixels())) return false;
-    ShmBuffer* buffer = buffers_.free_buffer();
+    // A new buffer's memory is zero: the black of any rows and columns past the pixels.
+    ShmBuffer* buffer = buffers_.free_buffer(scale_.buffer_width, scale_.buffer_height);
     if (buffer == nullptr) {
       // Every buffer is on screen or on its way: paint once one comes back.
       gate_.force();
       return false;
     }
-    convert_to_xrgb(screen_.pixels(), screen_.palette(), buffer->pixels(), ShmBuffer::kPitch);
-    wl_surface_attach(surface_.get(), buffer->wayland_buffer(), 0, 0);
-    // Buffer and surface coordinates are the same at scale 1; damage in buffer
-    // coordinates needs wl_surface version 4.
-    if (wl_surface_get_version(surface_.get()) >= WL_SURFACE_DAMAGE_BUFFER_SINCE_VERSION) {
-      wl_surface_damage_buffer(surface_.get(), 0, 0, kWindowWidth, kWindowHeight);
+    convert_to_xrgb_scaled(screen_.pixels(), screen_.palette(), buffer->pixels(),
+                           static_cast<std::size_t>(buffer->width()), scale_.factor);
+    wl_surface* surface = surface_->get();
+    wl_surface_attach(surface, buffer->wayland_buffer(), 0, 0);
+    surface_->size_for(scale_);
+    // Damage in buffer coordinates needs wl_surface version 4; in surface coordinates it
+    // is the logical size.
+    if (wl_surface_get_version(surface) >= WL_SURFACE_DAMAGE_BUFFER_SINCE_VERSION) {
+      wl_surface_damage_buffer(surface, 0, 0, buffer->width(), buffer->height());
     } else {
-      wl_surface_damage(surface_.get(), 0, 0, kWindowWidth, kWindowHeight);
+      wl_surface_damage(surface, 0, 0, scale_.logical_width, scale_.logical_height);
     }
-    wl_surface_commit(surface_.get());
+    wl_surface_commit(surface);
     buffer->mark_held();
     return true;
+  }
+
+  // After every dispatch: where what the compositor said changes the scale, the picture
+  // is drawn again at the new one, still or not, and the toplevel told its logical size.
+  void follow_scale() {
+    const WindowScale scale = surface_->scale();
+    if (scale == scale_) return;
+    scale_ = scale;
+    toplevel_->set_content_size(scale.logical_width, scale.logical_height);
+    gate_.force();
+    show_now_ = true;
   }
 
   // Waits up to `timeout_ms` for the compositor, the program thread or the repeat timer,
@@ -321,6 +320,8 @@ class Window final : public ToplevelEvents, public RefreshedWindow {
       wl_display_cancel_read(display_);
     }
     if (wl_display_dispatch_pending(display_) < 0) end_for_lost_display();
+    if (client_decorations_asked_) decorate_in_client();
+    follow_scale();
     keyboard_.update_repeat();
 
     if ((fds[1].revents & POLLIN) != 0) {
@@ -330,6 +331,21 @@ class Window final : public ToplevelEvents, public RefreshedWindow {
       if (host_.take_show_request()) show_now_ = true;
     }
     if ((fds[2].revents & POLLIN) != 0) keyboard_.repeat_due();
+  }
+
+  // The compositor left the decorations to the window: a libdecor frame takes over, on
+  // a fresh surface (a surface that has had a buffer cannot take a new toplevel). The
+  // window unmaps and maps again; the compositor gives the new one the keyboard.
+  void decorate_in_client() {
+    client_decorations_asked_ = false;
+    toplevel_.reset();
+    surface_ = std::make_unique<WindowSurface>(globals_);
+    configured_ = false;
+    gate_.force();
+    toplevel_ =
+        make_client_decorated_toplevel(display_, surface_->get(), globals_.shell.get(), *this);
+    scale_ = {};
+    follow_scale();
   }
 
   void seat_capabilities(wl_seat* seat, std::uint32_t capabilities) {
@@ -353,7 +369,8 @@ class Window final : public ToplevelEvents, public RefreshedWindow {
   HostedScreen& screen_;
   WaylandHost& host_;
   const int wake_fd_;
-  Owned<wl_surface, wl_surface_destroy> surface_;
+  Globals& globals_;
+  std::unique_ptr<WindowSurface> surface_;
   ShmBuffers buffers_;
   Keyboard keyboard_;
   std::unique_ptr<Toplevel> toplevel_;
@@ -361,6 +378,8 @@ class Window final : public ToplevelEvents, public RefreshedWindow {
   bool configured_ = false;
   bool show_now_ = false;
   bool keyboard_attached_ = false;
+  bool client_decorations_asked_ = false;
+  WindowScale scale_;  // the scale the window is drawn at
 };
 
 }  // namespace
@@ -371,7 +390,7 @@ std::optional<int> run_in_wayland_window(const Program& program) {
   // Without WAYLAND_DISPLAY libwayland would try "wayland-0"; only a named compositor counts.
   if (!environment_has("WAYLAND_DISPLAY") && !environment_has("WAYLAND_SOCKET"))
     return std::nullopt;
-  Owned<wl_display, wl_display_disconnect> display(wl_display_connect(nullptr));
+  Owned<wl_display> display(wl_display_connect(nullptr));
   if (!display) return std::nullopt;
   // A write to a compositor that has gone away must fail and be reported, not end the
   // process by SIGPIPE before it can say why.
@@ -385,9 +404,8 @@ std::optional<int> run_in_wayland_window(const Program& program) {
             Globals& g = *static_cast<Globals*>(data);
             const std::string_view offered(interface);
             if (offered == wl_compositor_interface.name) {
-              // 4: damage in buffer coordinates, where it is offered.
-              g.compositor.reset(
-                  bind<wl_compositor>(registry, name, wl_compositor_interface, version, 4));
+              g.compositor.reset(bind<wl_compositor>(registry, name, wl_compositor_interface,
+                                                     version, wanted_compositor_version()));
             } else if (offered == wl_shm_interface.name) {
               g.shm.reset(bind<wl_shm>(registry, name, wl_shm_interface, version, 1));
             } else if (offered == xdg_wm_base_interface.name) {
@@ -398,10 +416,25 @@ std::optional<int> run_in_wayland_window(const Program& program) {
             } else if (offered == zxdg_decoration_manager_v1_interface.name) {
               g.decorations.reset(bind<zxdg_decoration_manager_v1>(
                   registry, name, zxdg_decoration_manager_v1_interface, version, 1));
+            } else if (offered == wl_output_interface.name) {
+              // 2: its scale; 3: its release. Monitors come and go while the window runs.
+              g.outputs.push_back(std::make_unique<Output>(
+                  bind<wl_output>(registry, name, wl_output_interface, version, 3), name));
+            } else if (offered == wp_viewporter_interface.name) {
+              g.viewporter.reset(
+                  bind<wp_viewporter>(registry, name, wp_viewporter_interface, version, 1));
+            } else if (offered == wp_fractional_scale_manager_v1_interface.name) {
+              g.fractional_scale.reset(bind<wp_fractional_scale_manager_v1>(
+                  registry, name, wp_fractional_scale_manager_v1_interface, version, 1));
             }
           },
-      .global_remove = [](void*, wl_registry*, std::uint32_t) {}};
-  Owned<wl_registry, wl_registry_destroy> registry(wl_display_get_registry(display.get()));
+      .global_remove =
+          [](void* data, wl_registry*, std::uint32_t name) {
+            std::erase_if(
+                static_cast<Globals*>(data)->outputs,
+                [&](const std::unique_ptr<Output>& output) { return output->name == name; });
+          }};
+  Owned<wl_registry> registry(wl_display_get_registry(display.get()));
   wl_registry_add_listener(registry.get(), &kRegistryListener, &globals);
   if (wl_display_roundtrip(display.get()) < 0) {
     return report_open_failure("the compositor closed the connection");

@@ -14,8 +14,9 @@ namespace {
 constexpr auto kToolGuard = 10s;
 }  // namespace
 
-ProgramSession::ProgramSession(const ProgramCommand& command)
-    : x_(std::make_unique<XConnection>(xvfb_.display())),
+ProgramSession::ProgramSession(const ProgramCommand& command, ScreenSize screen)
+    : xvfb_(screen),
+      x_(std::make_unique<XConnection>(xvfb_.display())),
       program_(std::make_unique<Program>(xvfb_.display(), command)) {}
 
 ProgramSession::~ProgramSession() {
@@ -96,7 +97,7 @@ testing::AssertionResult ProgramSession::wait_until_window_matches(
   std::string difference = "the window could not be read";
   for (;;) {
     if (const std::optional<RgbImage> shown = x_->capture(window_)) {
-      difference = window_difference(want, *shown);
+      difference = window_difference(want, *shown, scale_);
       if (difference.empty()) return testing::AssertionSuccess();
     }
     if (std::chrono::steady_clock::now() >= deadline) break;

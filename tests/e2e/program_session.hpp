@@ -22,8 +22,8 @@ namespace e2e {
 
 class ProgramSession final : public WindowDriver {
  public:
-  // A private server and the program on it.
-  explicit ProgramSession(const ProgramCommand& command = native_program());
+  // A private server (its screen `screen` large) and the program on it.
+  explicit ProgramSession(const ProgramCommand& command = native_program(), ScreenSize screen = {});
   // Fails the test if the program's stderr holds a sanitizer report, also where the
   // test never waited for the program to exit.
   ~ProgramSession() override;
@@ -54,6 +54,9 @@ class ProgramSession final : public WindowDriver {
 
   testing::AssertionResult wait_until_window_matches(
       const expected::Picture& want, std::chrono::milliseconds hang_guard = kHangGuard) override;
+  // From now on the window is read at `scale` device pixels per pixel along each side
+  // (a window enlarged for a HiDPI monitor).
+  void read_at_scale(int scale) { scale_ = scale; }
 
   // The window's pixels as the server has them, or nothing if it cannot be read.
   std::optional<RgbImage> capture() override { return x_->capture(window_); }
@@ -77,6 +80,7 @@ class ProgramSession final : public WindowDriver {
   std::unique_ptr<XConnection> x_;
   std::unique_ptr<Program> program_;
   ::Window window_ = 0;
+  int scale_ = 1;
 };
 
 // The Linux binary this build made, in a private Xvfb.

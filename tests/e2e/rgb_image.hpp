@@ -22,10 +22,13 @@ struct Rect {
   int x = 0, y = 0, width = 0, height = 0;
 };
 
-// Empty when the window shows exactly `want`; otherwise a readable account of the
-// difference: the number of wrong pixels, their bounding box and the first few.
-inline std::string window_difference(const expected::Picture& want, const RgbImage& window) {
-  return expected::difference(want, expected::XrgbView{window.width, window.height, window.pixels});
+// Empty when the window shows exactly `want`, read at `scale` device pixels per window
+// pixel along each side; otherwise a readable account of the difference: the number of
+// wrong pixels, their bounding box and the first few.
+inline std::string window_difference(const expected::Picture& want, const RgbImage& window,
+                                     int scale = 1) {
+  return expected::difference(
+      want, expected::XrgbView{window.width, window.height, window.pixels, scale});
 }
 
 }  // namespace e2e

@@ -87,20 +87,64 @@ std::vector<Companion> wine_companions(pid_t program) {
   return {server, services};
 }
 
-ProgramCommand wine_program(std::vector<std::string> environment = {}) {
-  ProgramCommand command{
-      {E2E_WINE_PATH, E2E_WINE_PROGRAM_PATH}, wine_environment(), start_wine, wine_companions};
+// Wine's DPI for the programs it starts from now on (its registry's LogPixels): every
+// monitor of its own at that scale. Set on the display the program will use, since Wine
+// readies its desktop there.
+void set_wine_dpi(const std::optional<std::string>& display, int dpi) {
+  SpawnOptions options;
+  options.argv = {E2E_WINE_PATH, "reg",
+                  "add",         R"(HKCU\Control Panel\Desktop)",
+                  "/v",          "LogPixels",
+                  "/t",          "REG_DWORD",
+                  "/d",          std::to_string(dpi),
+                  "/f"};
+  options.environment = wine_environment();
+  options.display = display;
+  std::string output;
+  if (const int code = run_tool(options, 60s, &output); code != 0) {
+    throw std::runtime_error("wine reg exited with " + std::to_string(code) + ":\n" + output);
+  }
+}
+
+// Wine's server ended and started again on `display`: its desktop then takes the monitor's
+// size from that display. A desktop readied without one (as `./dev.sh windows test` does)
+// keeps a 1024 x 768 monitor, on which a window for 200 % does not fit.
+void restart_wine(const std::optional<std::string>& display) {
+  for (const char* how : {"-k", "-w"}) {  // end it, and wait until it has
+    SpawnOptions options;
+    options.argv = {E2E_WINESERVER_PATH, how};
+    options.environment = wine_environment();
+    run_tool(options, 60s);  // fails where no server runs: then there is none to end
+  }
+  start_wine(display);
+}
+
+// The .exe under Wine at `dpi`: 96, 100 %, unless a test asks for another. Every start
+// says its DPI, so one test's setting never reaches the next.
+ProgramCommand wine_program(std::vector<std::string> environment = {}, int dpi = 96) {
+  ProgramCommand command{{E2E_WINE_PATH, E2E_WINE_PROGRAM_PATH},
+                         wine_environment(),
+                         [dpi](const std::optional<std::string>& display) {
+                           start_wine(display);
+                           set_wine_dpi(display, dpi);
+                         },
+                         wine_companions};
   command.environment.insert(command.environment.end(), environment.begin(), environment.end());
   return command;
 }
+
+// Every Wine test's X screen: room for the window at 200 %, and the same for all, since
+// Wine's server, kept from one test to the next, places windows on the screen it saw
+// first.
+constexpr ScreenSize kWineScreen{2048, 1536};
 
 // The Windows build under Wine, in a private Xvfb. Wine starts its window within a second
 // here; a loaded machine gets ten.
 SessionKind wine_kind() {
   SessionKind kind{"Wine", [](const Keyboard& keyboard) {
-                     return std::make_unique<ProgramSession>(keyboard.keypad_comma
-                                                                 ? with_keypad_comma(wine_program())
-                                                                 : wine_program());
+                     return std::make_unique<ProgramSession>(
+                         keyboard.keypad_comma ? with_keypad_comma(wine_program()) : wine_program(),
+                         kWineScreen);
                    }};
   kind.window_guard = 10s;
   kind.close_guard = kCloseGuard;
@@ -118,7 +162,7 @@ SessionKind wine_kind() {
 // start: the reason goes to stderr and into a message box, and the program waits for
 // the user to dismiss the box before it exits with 1.
 TEST(WineStartFailure, ShowsAMessageBoxAndExits1) {
-  ProgramSession session(wine_program({"SDL_VIDEODRIVER=dummy"}));
+  ProgramSession session(wine_program({"SDL_VIDEODRIVER=dummy"}), kWineScreen);
   ASSERT_TRUE(session.wait_for_window_named("colour_pattern", wine_kind().window_guard));
   EXPECT_TRUE(session.program().running()) << "the message box must wait for the user";
   session.key("Return");
@@ -129,6 +173,41 @@ TEST(WineStartFailure, ShowsAMessageBoxAndExits1) {
             std::string::npos)
       << session.program().stderr_text();
 }
+
+// Per-monitor DPI aware, the window takes round(scale) device pixels per pixel each way
+// (125 %: 1, 150 % and 200 %: 2) and draws each pixel as a whole block of them, never
+// smoothed; the pattern's one-pixel stripes show any smear.
+struct DpiCase {
+  const char* name;
+  int dpi;
+  int scale;
+};
+
+void PrintTo(const DpiCase& c, std::ostream* os) { *os << c.name; }
+
+class WineDpi : public testing::TestWithParam<DpiCase> {};
+
+TEST_P(WineDpi, TheWindowTakesWholeBlocksOfDevicePixels) {
+  const DpiCase& c = GetParam();
+  ProgramCommand command = wine_program({}, c.dpi);
+  command.prepare = [dpi = c.dpi](const std::optional<std::string>& display) {
+    restart_wine(display);
+    set_wine_dpi(display, dpi);
+  };
+  ProgramSession session(command, kWineScreen);
+  ASSERT_TRUE(session.wait_for_window(wine_kind().window_guard));
+  EXPECT_TRUE(session.window_is(640 * c.scale, 480 * c.scale, "Untitled"));
+  session.read_at_scale(c.scale);
+  EXPECT_TRUE(wait_for_count_prompt(session));
+  ASSERT_TRUE(enter_count(session, "7", 7.0f));
+  EXPECT_TRUE(close_and_expect_exit_0(session, "close_to_exit_ms", kCloseGuard));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scalings, WineDpi,
+    testing::Values(DpiCase{"Percent100", 96, 1}, DpiCase{"Percent125", 120, 1},
+                    DpiCase{"Percent150", 144, 2}, DpiCase{"Percent200", 192, 2}),
+    [](const testing::TestParamInfo<DpiCase>& param) { return std::string(param.param.name); });
 
 }  // namespace
 

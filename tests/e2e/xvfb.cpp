@@ -75,13 +75,17 @@ bool accepts_connections(const std::string& display) {
 
 }  // namespace
 
-Xvfb::Xvfb() {
+Xvfb::Xvfb(ScreenSize size) {
   Pipe number_pipe;
   SpawnOptions options;
   // -noreset: by default the server resets when its last client leaves, and a client
   // connecting during that reset is refused; the harness connects and leaves repeatedly.
-  options.argv = {kXvfbPath,     "-displayfd", "3",   "-screen", "0",
-                  "1024x768x24", "-nolisten",  "tcp", "-noreset"};
+  options.argv = {
+      kXvfbPath,   "-displayfd",
+      "3",         "-screen",
+      "0",         std::to_string(size.width) + "x" + std::to_string(size.height) + "x24",
+      "-nolisten", "tcp",
+      "-noreset"};
   options.capture_stderr = true;
   options.pass_fd_as_3 = number_pipe.write_end();
   server_ = std::make_unique<ChildProcess>(options);

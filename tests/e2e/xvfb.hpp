@@ -9,9 +9,16 @@
 
 namespace e2e {
 
+// The server's one screen, in pixels.
+struct ScreenSize {
+  int width = 1024;
+  int height = 768;
+};
+
 class Xvfb {
  public:
-  Xvfb();  // returns once the server accepts connections; throws if it never does
+  // Returns once the server accepts connections; throws if it never does.
+  explicit Xvfb(ScreenSize size = {});
   ~Xvfb();
   Xvfb(const Xvfb&) = delete;
   Xvfb& operator=(const Xvfb&) = delete;

@@ -186,18 +186,31 @@ std::string difference(const Picture& want, const screen::Framebuffer& screen) {
 }
 
 std::string difference(const Picture& want, const XrgbView& window) {
-  if (window.width != kWidth || window.height != kHeight ||
-      window.pixels.size() != static_cast<std::size_t>(kWidth) * kHeight) {
+  const int scale = window.scale;
+  const int width = kWidth * scale, height = kHeight * scale;
+  if (scale < 1 || window.width != width || window.height != height ||
+      window.pixels.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {
     char line[160];
     std::snprintf(line, sizeof line, "the window is %d x %d, not %d x %d", window.width,
-                  window.height, kWidth, kHeight);
+                  window.height, width, height);
     return line;
   }
   // Both pictures are the caller's own: ThreadSanitizer need not watch the comparison,
   // which an end-to-end test repeats while it waits for the window.
   const unshared::UnsharedWork unshared;
   return describe(want, "window", [&](int x, int y) {
-    return window.pixels[static_cast<std::size_t>(y) * kWidth + static_cast<std::size_t>(x)];
+    // A block shows its pixel only when every device pixel in it does: one smoothed
+    // pixel at a block's edge is a difference.
+    const std::uint32_t wanted = screen::kDefaultPalette[want.at(x, y)];
+    for (int dy = 0; dy < scale; ++dy) {
+      const std::size_t row =
+          static_cast<std::size_t>(y * scale + dy) * static_cast<std::size_t>(width);
+      for (int dx = 0; dx < scale; ++dx) {
+        const std::uint32_t shown = window.pixels[row + static_cast<std::size_t>(x * scale + dx)];
+        if (shown != wanted) return shown;
+      }
+    }
+    return wanted;
   });
 }
 

@@ -71,16 +71,19 @@ Picture first_value_prompt(std::string_view count, std::string_view typed = "");
 // from column 1.
 Picture end_prompt(Picture shown);
 
-// A window's pixels as 0x00RRGGBB, row-major.
+// A window's pixels as 0x00RRGGBB, row-major, read at `scale` device pixels per window
+// pixel along each side: each window pixel is a scale x scale block of them.
 struct XrgbView {
   int width = 0;
   int height = 0;
   std::span<const std::uint32_t> pixels;
+  int scale = 1;
 };
 
 // Empty when what is shown is exactly `want`; otherwise a readable account of the
 // difference: how many pixels are wrong, their bounding box and the first few, each with
-// the palette index wanted and the colour shown.
+// the palette index wanted and the colour shown (for a window read at a scale, the first
+// device pixel of the block that is not the wanted colour).
 std::string difference(const Picture& want, const screen::Framebuffer& screen);
 std::string difference(const Picture& want, const XrgbView& window);
 // Whether `area`, the part of a window whose top left pixel is (left, top), shows exactly

@@ -40,12 +40,14 @@ void give_to_nobody(const std::filesystem::path& path) {
 
 }  // namespace
 
-Sway::Sway(Xwayland xwayland) : base_dir_(make_private_dir()), runtime_dir_(base_dir_ / "runtime") {
+Sway::Sway(Xwayland xwayland, std::string_view extra_config)
+    : base_dir_(make_private_dir()), runtime_dir_(base_dir_ / "runtime") {
   std::filesystem::create_directory(runtime_dir_);
   std::filesystem::permissions(runtime_dir_, std::filesystem::perms::owner_all);
   give_to_nobody(runtime_dir_);
   const std::filesystem::path config = base_dir_ / "config";
-  std::ofstream(config) << (xwayland == Xwayland::started ? kWithXwayland : kNative);
+  std::ofstream(config) << (xwayland == Xwayland::started ? kWithXwayland : kNative)
+                        << extra_config;
   std::filesystem::permissions(config, std::filesystem::perms::owner_read |
                                            std::filesystem::perms::owner_write |
                                            std::filesystem::perms::others_read);

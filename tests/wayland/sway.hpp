@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "child_process.hpp"
@@ -19,8 +20,9 @@ class Sway {
   // XWayland for X11 clients, started with sway, or none (the tests' default).
   enum class Xwayland { none, started };
 
-  // Returns once sway answers on its IPC socket; throws if it never does.
-  explicit Sway(Xwayland xwayland = Xwayland::none);
+  // Returns once sway answers on its IPC socket; throws if it never does. `config`: lines
+  // added to sway's configuration (window rules, output settings).
+  explicit Sway(Xwayland xwayland = Xwayland::none, std::string_view config = {});
   ~Sway();
   Sway(const Sway&) = delete;
   Sway& operator=(const Sway&) = delete;

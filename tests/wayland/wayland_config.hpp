@@ -8,5 +8,10 @@ inline constexpr const char* kGrimPath = E2E_GRIM_PATH;
 inline constexpr const char* kSetprivPath = E2E_SETPRIV_PATH;
 inline constexpr const char* kWestonPath = E2E_WESTON_PATH;
 inline constexpr const char* kXdotoolPath = E2E_XDOTOOL_PATH;
+// Empty where the desktop's compositor is not installed.
+inline constexpr const char* kMutterPath = E2E_MUTTER_PATH;
+inline constexpr const char* kKwinPath = E2E_KWIN_PATH;
+inline constexpr const char* kBreezeDecorationPath = E2E_BREEZE_DECORATION_PATH;
+inline constexpr const char* kDbusDaemonPath = E2E_DBUS_DAEMON_PATH;
 
 }  // namespace e2e

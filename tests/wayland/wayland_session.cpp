@@ -12,6 +12,9 @@
 namespace e2e {
 namespace {
 
+// sway's headless output, in the layout's (logical) units.
+constexpr int kLayoutWidth = 1280, kLayoutHeight = 720;
+
 // A binary PPM (P6, maxval 255) as grim writes it, as 0x00RRGGBB pixels.
 std::optional<RgbImage> read_ppm(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
@@ -33,16 +36,36 @@ std::optional<RgbImage> read_ppm(const std::filesystem::path& file) {
   return image;
 }
 
+// The output's pixels for the 1280 x 720 layout of sway's headless output at `scale`.
+std::vector<std::string> output_command(int scale) {
+  return {
+      "output", "*",
+      "mode",   std::to_string(kLayoutWidth * scale) + "x" + std::to_string(kLayoutHeight * scale),
+      "scale",  std::to_string(scale)};
+}
+
+std::string output_config(int scale) {
+  if (scale == 1) return {};
+  std::string line;
+  for (const std::string& word : output_command(scale)) line += word + ' ';
+  return line + '\n';
+}
+
 }  // namespace
 
-WaylandSession::WaylandSession(const std::string& layout, Client client)
-    : sway_(std::make_unique<Sway>(client == Client::through_xwayland ? Sway::Xwayland::started
-                                                                      : Sway::Xwayland::none)) {
+WaylandSession::WaylandSession(const std::string& layout, Client client, const SwaySetup& setup)
+    : sway_(std::make_unique<Sway>(
+          client == Client::through_xwayland ? Sway::Xwayland::started : Sway::Xwayland::none,
+          output_config(setup.output_scale) + setup.sway_config)),
+      output_scale_(setup.output_scale) {
   // The keyboard first, as a user's is there before the program starts: a seat without
   // one offers the program no keyboard, and keys typed before the program has taken the
   // one that comes later reach nothing.
   keyboard_ =
       std::make_unique<VirtualKeyboard>(sway_->runtime_dir() / sway_->wayland_display(), layout);
+  if (setup.pointer) {
+    pointer_ = std::make_unique<VirtualPointer>(sway_->runtime_dir() / sway_->wayland_display());
+  }
   ProgramCommand command = native_program();
   std::optional<std::string> x_display;
   if (client == Client::through_xwayland) {
@@ -58,6 +81,8 @@ WaylandSession::WaylandSession(const std::string& layout, Client client)
   } else {
     command.environment = sway_->client_environment();
   }
+  command.environment.insert(command.environment.end(), setup.environment.begin(),
+                             setup.environment.end());
   program_ = std::make_unique<Program>(x_display, command);
   capture_file_ = std::filesystem::path(sway_->runtime_dir()).parent_path() / "window.ppm";
 }
@@ -67,6 +92,7 @@ WaylandSession::~WaylandSession() {
     ADD_FAILURE() << "the program reported a sanitizer error:\n" << program_->stderr_text();
   // The program goes before its compositor, so it never sees it go.
   program_.reset();
+  pointer_.reset();
   keyboard_.reset();
 }
 
@@ -114,10 +140,11 @@ testing::AssertionResult WaylandSession::window_is(int width, int height,
   return testing::AssertionSuccess();
 }
 
-std::optional<RgbImage> WaylandSession::capture() {
+std::optional<RgbImage> WaylandSession::capture(const ScreenRect& area) {
   SpawnOptions options;
-  const std::string geometry = std::to_string(rect_.x) + "," + std::to_string(rect_.y) + " " +
-                               std::to_string(rect_.width) + "x" + std::to_string(rect_.height);
+  // grim takes the area in the layout's units and reads it at the output's scale.
+  const std::string geometry = std::to_string(area.x) + "," + std::to_string(area.y) + " " +
+                               std::to_string(area.width) + "x" + std::to_string(area.height);
   options.argv = {kGrimPath, "-t", "ppm", "-g", geometry, capture_file_.string()};
   options.environment = sway_->client_environment();
   if (run_tool(options, 10s) != 0) return std::nullopt;
@@ -130,7 +157,7 @@ testing::AssertionResult WaylandSession::wait_until_window_matches(
   std::string difference = "the window could not be read";
   for (;;) {
     if (const std::optional<RgbImage> shown = capture()) {
-      difference = window_difference(want, *shown);
+      difference = window_difference(want, *shown, output_scale_);
       if (difference.empty()) return testing::AssertionSuccess();
     }
     if (std::chrono::steady_clock::now() >= deadline) break;
@@ -142,6 +169,18 @@ testing::AssertionResult WaylandSession::wait_until_window_matches(
          << "the window never showed the expected picture; last look: " << difference
          << (exited ? "\nthe program had exited with code " + std::to_string(*exited)
                     : std::string());
+}
+
+testing::AssertionResult WaylandSession::set_output_scale(int scale) {
+  if (!sway_->message(output_command(scale)))
+    return testing::AssertionFailure() << "sway did not take the output scale " << scale;
+  output_scale_ = scale;
+  return testing::AssertionSuccess();
+}
+
+void WaylandSession::click(int x, int y) {
+  if (!pointer_) throw std::logic_error("the session has no pointer");
+  pointer_->click(x, y, kLayoutWidth, kLayoutHeight);
 }
 
 void WaylandSession::close_window() {

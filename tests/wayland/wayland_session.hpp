@@ -16,6 +16,7 @@
 #include "program_session.hpp"
 #include "sway.hpp"
 #include "virtual_keyboard.hpp"
+#include "virtual_pointer.hpp"
 #include "window_driver.hpp"
 
 namespace e2e {
@@ -25,6 +26,16 @@ struct ScreenRect {
   int x = 0, y = 0, width = 0, height = 0;
 };
 
+// What a test changes about the compositor and the program before the program starts.
+struct SwaySetup {
+  std::string sway_config;               // lines added to sway's configuration
+  std::vector<std::string> environment;  // added to the program's
+  // sway's output scale: device pixels per window pixel, along each side, in the
+  // pictures read back.
+  int output_scale = 1;
+  bool pointer = false;  // a mouse on the seat, for click()
+};
+
 class WaylandSession final : public WindowDriver {
  public:
   // How the program reaches the compositor: natively, or as an X11 client of sway's
@@ -32,7 +43,8 @@ class WaylandSession final : public WindowDriver {
   enum class Client { native, through_xwayland };
 
   // `layout`: the keyboard layout of the compositor's keyboard ("us", "de").
-  explicit WaylandSession(const std::string& layout = "us", Client client = Client::native);
+  explicit WaylandSession(const std::string& layout = "us", Client client = Client::native,
+                          const SwaySetup& setup = {});
   // Fails the test if the program's stderr holds a sanitizer report.
   ~WaylandSession() override;
   WaylandSession(const WaylandSession&) = delete;
@@ -54,9 +66,19 @@ class WaylandSession final : public WindowDriver {
     keyboard_->keys(keysyms, delay_ms);
   }
   VirtualKeyboard& keyboard() { return *keyboard_; }
+  // A left click at (x, y) of the layout; the session's Setup must have asked for a pointer.
+  void click(int x, int y);
 
-  // The window's pixels as the compositor shows them, 0x00RRGGBB.
-  std::optional<RgbImage> capture() override;
+  // Where the window is on the compositor's layout, in its logical units.
+  const ScreenRect& window_rect() const { return rect_; }
+  // The window's pixels as the compositor shows them, 0x00RRGGBB, at the output's device
+  // resolution; or those of `area` of the layout.
+  std::optional<RgbImage> capture() override { return capture(rect_); }
+  std::optional<RgbImage> capture(const ScreenRect& area);
+  int output_scale() const { return output_scale_; }
+  // sway's output changes to `scale`, its layout keeping its size; from now on pictures
+  // are read at that scale.
+  testing::AssertionResult set_output_scale(int scale);
   testing::AssertionResult wait_until_window_matches(
       const expected::Picture& want, std::chrono::milliseconds hang_guard = kHangGuard) override;
 
@@ -76,6 +98,8 @@ class WaylandSession final : public WindowDriver {
   std::unique_ptr<Sway> sway_;
   std::unique_ptr<Program> program_;
   std::unique_ptr<VirtualKeyboard> keyboard_;
+  std::unique_ptr<VirtualPointer> pointer_;
+  int output_scale_;
   nlohmann::json view_;
   ScreenRect rect_;
   std::filesystem::path capture_file_;

@@ -1,0 +1,270 @@
+#include "desktop_session.hpp"
+
+#include <unistd.h>
+
+#include <cmath>
+#include <csignal>
+#include <fstream>
+#include <stdexcept>
+#include <system_error>
+#include <thread>
+
+#include "core/palette.hpp"
+#include "wayland_config.hpp"
+
+namespace e2e {
+namespace {
+
+constexpr char kSocket[] = "wayland-desktop";
+// The compositor's output window inside the 1280 x 1024 Xvfb.
+constexpr int kOutputWidth = 1024, kOutputHeight = 768;
+
+std::filesystem::path make_private_dir() {
+  std::string name = (std::filesystem::temp_directory_path() / "desktop-e2e-XXXXXX").string();
+  if (mkdtemp(name.data()) == nullptr) {
+    throw std::system_error(errno, std::generic_category(), "mkdtemp");
+  }
+  return name;
+}
+
+// Where in `output` the 640 x 480 picture `want` shows at `scale` device pixels per pixel,
+// if it does: a row through the prompt's letters finds the candidates, the whole picture
+// decides.
+std::optional<Rect> find_picture(const RgbImage& output, const expected::Picture& want, int scale) {
+  const int w = 640 * scale, h = 480 * scale, row_y = 5 * scale;
+  std::vector<std::uint32_t> row(static_cast<std::size_t>(w));
+  for (int x = 0; x < w; ++x) row[x] = screen::kDefaultPalette[want.at(x / scale, 5)];
+  for (int y = 0; y + h <= output.height; ++y) {
+    for (int x = 0; x + w <= output.width; ++x) {
+      const auto start = output.pixels.begin() + (y + row_y) * output.width + x;
+      if (!std::equal(row.begin(), row.end(), start)) continue;
+      RgbImage window{w, h, std::vector<std::uint32_t>(static_cast<std::size_t>(w) * h)};
+      for (int r = 0; r < h; ++r) {
+        const auto from = output.pixels.begin() + (y + r) * output.width + x;
+        std::copy(from, from + w, window.pixels.begin() + r * w);
+      }
+      if (window_difference(want, window, scale).empty()) return Rect{x, y, w, h};
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> desktop_missing(Desktop desktop) {
+  if (*kDbusDaemonPath == '\0') return "no dbus-daemon (Debian package dbus-daemon)";
+  if (desktop == Desktop::gnome && *kMutterPath == '\0') {
+    return "no GNOME compositor: mutter (Debian package mutter) is not installed";
+  }
+  if (desktop == Desktop::kde && *kKwinPath == '\0') {
+    return "no KDE compositor: kwin_wayland (Debian package kwin-wayland) is not installed";
+  }
+  if (desktop == Desktop::kde && !std::filesystem::exists(kBreezeDecorationPath)) {
+    return "no title bar for kwin: its Breeze decoration (Debian package breeze) is not installed";
+  }
+  return std::nullopt;
+}
+
+DesktopSession::DesktopSession(Desktop desktop, const DesktopSetup& setup)
+    : desktop_(desktop),
+      xvfb_(ScreenSize{static_cast<int>(1280 * setup.scale), static_cast<int>(1024 * setup.scale)}),
+      dir_(make_private_dir()),
+      scale_(setup.scale),
+      pixel_scale_(static_cast<int>(std::lround(setup.scale))) {
+  if (desktop == Desktop::gnome && setup.scale != 1.0) {
+    throw std::logic_error("the nested mutter here has no scale of its own");
+  }
+  // A session bus of the compositor's own, a process of its own, so that the compositor
+  // is the harness's child and can be killed alone.
+  const std::filesystem::path bus = dir_ / "bus";
+  SpawnOptions bus_options;
+  bus_options.argv = {kDbusDaemonPath, "--session", "--nofork", "--nopidfile",
+                      "--address=unix:path=" + bus.string()};
+  bus_options.capture_stderr = true;
+  bus_ = std::make_unique<ChildProcess>(bus_options);
+  const auto deadline = std::chrono::steady_clock::now() + 20s;
+  while (!std::filesystem::exists(bus)) {
+    if (!bus_->running() || std::chrono::steady_clock::now() >= deadline) {
+      throw std::runtime_error("no session bus:\n" + bus_->captured_output());
+    }
+    std::this_thread::sleep_for(5ms);
+  }
+
+  SpawnOptions options;
+  options.display = xvfb_.display();
+  options.environment = {"XDG_RUNTIME_DIR=" + dir_.string(), "HOME=" + dir_.string(),
+                         "DBUS_SESSION_BUS_ADDRESS=unix:path=" + bus.string()};
+  options.capture_stderr = true;
+  options.capture_stdout = true;
+  const std::string width = std::to_string(kOutputWidth), height = std::to_string(kOutputHeight);
+  if (desktop == Desktop::gnome) {
+    options.argv = {std::string(kMutterPath), "--nested", "--wayland", "--no-x11",
+                    std::string("--wayland-display=") + kSocket};
+    options.environment.push_back("MUTTER_DEBUG_DUMMY_MODE_SPECS=" + width + "x" + height);
+  } else {
+    // kwin's binary carries a file capability that a container's bounding set may lack,
+    // and then cannot start; a copy (still named kwin_wayland) carries none.
+    const std::filesystem::path bin = dir_ / "bin";
+    std::filesystem::create_directory(bin);
+    std::filesystem::copy_file(kKwinPath, bin / "kwin_wayland");
+    options.argv = {(bin / "kwin_wayland").string(),
+                    "--x11-display",
+                    xvfb_.display(),
+                    "--socket",
+                    kSocket,
+                    "--width",
+                    width,
+                    "--height",
+                    height,
+                    "--scale",
+                    std::to_string(setup.scale),
+                    "--no-lockscreen",
+                    "--no-kactivities"};
+    options.environment.emplace_back("KWIN_WAYLAND_NO_PERMISSION_CHECKS=1");
+  }
+  compositor_ = std::make_unique<ChildProcess>(options);
+
+  // Its socket, then its output window (the one window on the display).
+  const auto give_up = [&](const std::string& what) {
+    const std::string output = compositor_->captured_output();
+    compositor_.reset();
+    bus_.reset();
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+    throw std::runtime_error(what + ":\n" + output);
+  };
+  while (!std::filesystem::exists(dir_ / kSocket)) {
+    if (!compositor_->running() || std::chrono::steady_clock::now() >= deadline) {
+      give_up("the compositor did not start");
+    }
+    std::this_thread::sleep_for(10ms);
+  }
+  // Its output window, the one viewable window on the display, given the keyboard
+  // before the program's window exists. The compositor may replace the window it shows
+  // first: it is looked for again until the focus holds.
+  for (;;) {
+    output_ = 0;
+    ::Window root = 0, parent = 0;
+    ::Window* children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(x_.get(), DefaultRootWindow(x_.get()), &root, &parent, &children, &count)) {
+      for (unsigned int i = 0; i < count && output_ == 0; ++i) {
+        if (x_.attributes(children[i])) output_ = children[i];
+      }
+      XFree(children);
+    }
+    if (output_ != 0 && run_xdotool({"windowfocus", "--sync", std::to_string(output_)})) break;
+    if (!compositor_->running() || std::chrono::steady_clock::now() >= deadline) {
+      give_up("the compositor showed no output window that takes the keyboard");
+    }
+    std::this_thread::sleep_for(10ms);
+  }
+  // The pointer off the output, where the compositor would draw its cursor over the window.
+  xdotool({"mousemove", std::to_string(static_cast<int>(kOutputWidth * scale_) + 100),
+           std::to_string(static_cast<int>(kOutputHeight * scale_) + 100)});
+
+  ProgramCommand command = native_program();
+  command.environment = {"XDG_RUNTIME_DIR=" + dir_.string(),
+                         std::string("WAYLAND_DISPLAY=") + kSocket};
+  command.environment.insert(command.environment.end(), setup.environment.begin(),
+                             setup.environment.end());
+  program_ = std::make_unique<Program>(std::nullopt, command);  // no X display: Wayland only
+}
+
+DesktopSession::~DesktopSession() {
+  if (program_->reported_sanitizer_error()) {
+    ADD_FAILURE() << "the program reported a sanitizer error:\n" << program_->stderr_text();
+  }
+  // The program goes before its compositor, so it never sees it go.
+  program_.reset();
+  if (compositor_) compositor_->stop(SIGTERM, 2s);
+  compositor_.reset();
+  bus_.reset();
+  std::error_code ignored;
+  std::filesystem::remove_all(dir_, ignored);
+}
+
+testing::AssertionResult DesktopSession::wait_for_window(std::chrono::milliseconds hang_guard) {
+  const auto deadline = std::chrono::steady_clock::now() + hang_guard;
+  for (;;) {
+    if (const std::optional<RgbImage> shown = x_.capture(output_)) {
+      if ((content_ = find_picture(*shown, expected::count_prompt(), pixel_scale_))) {
+        return testing::AssertionSuccess();
+      }
+    }
+    if (std::chrono::steady_clock::now() >= deadline) break;
+    std::this_thread::sleep_for(20ms);
+  }
+  const std::optional<int> exited = program_->wait_for_exit(0ms);
+  return testing::AssertionFailure()
+         << "the count prompt never showed on the compositor's output; the program "
+         << (exited ? "exited with code " + std::to_string(*exited)
+                    : std::string("is still running"))
+         << "; its stderr:\n"
+         << program_->stderr_text();
+}
+
+testing::AssertionResult DesktopSession::window_is(int width, int height, std::string_view) {
+  if (!content_ || content_->width != width * pixel_scale_ ||
+      content_->height != height * pixel_scale_) {
+    return testing::AssertionFailure() << "no content of " << width << " x " << height;
+  }
+  return testing::AssertionSuccess();
+}
+
+void DesktopSession::type(std::string_view text, int delay_ms) {
+  xdotool({"type", "--delay", std::to_string(delay_ms), std::string(text)});
+}
+
+void DesktopSession::key(std::string_view keysym) { xdotool({"key", std::string(keysym)}); }
+
+void DesktopSession::keys(const std::vector<std::string>& keysyms, int delay_ms) {
+  std::vector<std::string> arguments = {"key", "--delay", std::to_string(delay_ms)};
+  arguments.insert(arguments.end(), keysyms.begin(), keysyms.end());
+  xdotool(arguments);
+}
+
+testing::AssertionResult DesktopSession::wait_until_window_matches(
+    const expected::Picture& want, std::chrono::milliseconds hang_guard) {
+  if (!content_) return testing::AssertionFailure() << "the window was never found";
+  const auto deadline = std::chrono::steady_clock::now() + hang_guard;
+  std::string difference = "the window could not be read";
+  for (;;) {
+    if (const std::optional<RgbImage> shown = x_.capture(output_, *content_)) {
+      difference = window_difference(want, *shown, pixel_scale_);
+      if (difference.empty()) return testing::AssertionSuccess();
+    }
+    if (std::chrono::steady_clock::now() >= deadline) break;
+    std::this_thread::sleep_for(20ms);
+  }
+  const std::optional<int> exited = program_->wait_for_exit(0ms);
+  return testing::AssertionFailure()
+         << "the window never showed the expected picture; last look: " << difference
+         << (exited ? "\nthe program had exited with code " + std::to_string(*exited)
+                    : std::string());
+}
+
+void DesktopSession::close_window() {
+  if (!content_) return;
+  // The middle of the last button on the right of the title bar above the content:
+  // libdecor's bar is 24 logical pixels high, Breeze's about 34.
+  const int right = static_cast<int>((desktop_ == Desktop::gnome ? 17 : 18) * scale_);
+  const int up = static_cast<int>((desktop_ == Desktop::gnome ? 12 : 19) * scale_);
+  xdotool({"mousemove", "--window", std::to_string(output_),
+           std::to_string(content_->x + content_->width - right), std::to_string(content_->y - up),
+           "click", "1"});
+}
+
+bool DesktopSession::run_xdotool(const std::vector<std::string>& arguments) {
+  SpawnOptions options;
+  options.argv = {kXdotoolPath};
+  options.argv.insert(options.argv.end(), arguments.begin(), arguments.end());
+  options.display = xvfb_.display();
+  return run_tool(options, 10s) == 0;
+}
+
+void DesktopSession::xdotool(const std::vector<std::string>& arguments) {
+  if (!run_xdotool(arguments)) throw std::runtime_error("xdotool " + arguments.front());
+}
+
+}  // namespace e2e
