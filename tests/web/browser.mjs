@@ -175,6 +175,17 @@ export async function openPage(browser, url, {beforeLoad} = {}) {
   return {page, errors};
 }
 
+// Waits until `predicate(...args)` holds in the page, asking every `polling` ms. Not
+// puppeteer's waitForFunction: over WebDriver BiDi some Firefox versions build its
+// predicate with Function(), which the page's Content-Security-Policy refuses.
+export async function waitUntil(page, predicate, {timeout = 5000, polling = 20} = {}, ...args) {
+  const deadline = Date.now() + timeout;
+  while (!(await page.evaluate(predicate, ...args))) {
+    if (Date.now() > deadline) throw new Error(`timed out after ${timeout} ms waiting for ${predicate}`);
+    await new Promise((done) => setTimeout(done, polling));
+  }
+}
+
 // Types text as key presses: "\n" is Enter, "\b" Backspace.
 export async function typeKeys(page, text) {
   const named = {'\n': 'Enter', '\b': 'Backspace'};

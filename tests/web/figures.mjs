@@ -14,7 +14,7 @@ import {dirname, join} from 'node:path';
 import {fileURLToPath} from 'node:url';
 import {gzipSync} from 'node:zlib';
 
-import {cpuShare, launchBrowser, pageDir, pageSite, singleFile, typeKeys} from './browser.mjs';
+import {cpuShare, launchBrowser, pageDir, pageSite, singleFile, typeKeys, waitUntil} from './browser.mjs';
 import {startServer} from '../../screen/web/serve.mjs';
 import {installProbe} from './probe.mjs';
 import {launchWebKit} from './webkit.mjs';
@@ -37,7 +37,7 @@ async function openProbed(browser, url, engine) {
   if (engine !== 'webkit') {
     await page.evaluateOnNewDocument(installProbe);
     await page.goto(url, {waitUntil: 'load'});
-    await page.waitForFunction(() => window.__probe.promptShownAt !== null, {timeout: 10000});
+    await waitUntil(page, () => window.__probe.promptShownAt !== null, {timeout: 10000});
     return page;
   }
   await page.goto(url);
@@ -155,7 +155,7 @@ async function measure(engine, url, plainUrl, row) {
       turns = (await p.evaluate(() => window.__probe.turns) - turnsBefore) / ((Date.now() - start) / 1000);
       const next = await browser.newPage();
       await next.bringToFront();
-      await p.waitForFunction(() => document.visibilityState === 'hidden');
+      await waitUntil(p, () => document.visibilityState === 'hidden');
       await sleep(2000);  // the browser's own work on hiding a tab is over
       hidden = await cpuShare(pid, kCpuSeconds);
       await next.close();

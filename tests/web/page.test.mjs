@@ -15,7 +15,7 @@ import {startServer} from '../../screen/web/serve.mjs';
 
 import {
   canvasPixels, cpuShare, engine, host, hostNames, launchBrowser, openPage, pageDir, pageSite, singleFile, typeKeys,
-  waitForScreen,
+  waitForScreen, waitUntil,
 } from './browser.mjs';
 import {installProbe} from './probe.mjs';
 
@@ -196,7 +196,7 @@ describe(`the page in ${engine}, ${hostNames[host]}`, () => {
       return {puts: puts.length - before.puts, frames: frames.length - before.frames, turns: turns - before.turns};
     }, before);
     // Still once the frame that showed the pattern and the program's last pass are over.
-    await page.waitForFunction(() => performance.now() - Math.max(window.__probe.frames.at(-1),
+    await waitUntil(page, () => performance.now() - Math.max(window.__probe.frames.at(-1),
                                                                     window.__probe.turnTimes.at(-1) ?? 0) > 250,
                                {timeout: 5000, polling: 50});
     const before = await since({puts: 0, frames: 0, turns: 0});
@@ -230,7 +230,7 @@ describe(`the page in ${engine}, ${hostNames[host]}`, () => {
     await page.bringToFront();
     // Served, the page's worker first keeps its files: the load's work, not the prompt's.
     if (host !== 'file') {
-      await page.waitForFunction(() => navigator.serviceWorker.controller !== null, {timeout: 10000});
+      await waitUntil(page, () => navigator.serviceWorker.controller !== null, {timeout: 10000});
     }
     await sleep(1000);
     const prompt = await cpuShare(browser.browser.process().pid, seconds);
@@ -375,7 +375,7 @@ describe(`the page in ${engine}, ${hostNames[host]}`, () => {
     const other = await browser.browser.newPage();
     t.after(() => other.close());
     await other.bringToFront();
-    await page.waitForFunction(() => window.__probe.visibility.at(-1)?.state === 'hidden', {timeout: 5000});
+    await waitUntil(page, () => window.__probe.visibility.at(-1)?.state === 'hidden', {timeout: 5000});
     // A key while hidden ("w", a manual entry): the program takes it, and its answer
     // waits for the page to be seen.
     await burst(page, 'w');
@@ -393,7 +393,7 @@ describe(`the page in ${engine}, ${hostNames[host]}`, () => {
     assert.equal(hidden.turns, 0, 'the program took turns while hidden');
 
     await page.bringToFront();
-    await page.waitForFunction(() => document.visibilityState === 'visible', {timeout: 5000});
+    await waitUntil(page, () => document.visibilityState === 'visible', {timeout: 5000});
     await waitForScreen(page, 'count_prompt');
     await typeKeys(page, '2\n4');
     await waitForScreen(page, 'first_value_prompt_2_4');
@@ -461,7 +461,7 @@ describe(`the page in ${engine}, ${hostNames[host]}`, () => {
     if (engine !== 'chromium') changes.push(['another screen', () => ({width: 1400, height: 1100})]);
     for (const [change, size] of changes) for (const ratio of [1, 1.25, 1.5, 1.75, 2, 2.5, 3, 1]) {
       await page.setViewport({...size(ratio), deviceScaleFactor: ratio});
-      await page.waitForFunction((ratio) => {
+      await waitUntil(page, (ratio) => {
         const box = document.getElementById('screen').getBoundingClientRect();
         return devicePixelRatio === ratio && Math.abs(box.width * ratio / 640 - Math.round(box.width * ratio / 640)) < 1e-3;
       }, {timeout: 5000}, ratio).catch(() => {});
@@ -597,7 +597,7 @@ describe(`the page as an app in ${engine}, ${hostNames[host]}`, {skip: host === 
     const {page, errors} = await openPage(browser.browser, app.url);
     t.after(() => page.close());
     await waitForScreen(page, 'count_prompt');
-    await page.waitForFunction(() => navigator.serviceWorker.controller !== null, {timeout: 10000});
+    await waitUntil(page, () => navigator.serviceWorker.controller !== null, {timeout: 10000});
     const cached = await page.evaluate(async () => {
       const names = await caches.keys();
       return {names, files: (await (await caches.open(names[0])).keys()).map((r) => new URL(r.url).pathname).sort()};
@@ -629,13 +629,13 @@ describe(`the page as an app in ${engine}, ${hostNames[host]}`, {skip: host === 
     const {page, errors} = await openPage(browser.browser, `${url}page/`);
     t.after(() => page.close());
     await waitForScreen(page, 'count_prompt');
-    await page.waitForFunction(() => navigator.serviceWorker.controller !== null, {timeout: 10000});
+    await waitUntil(page, () => navigator.serviceWorker.controller !== null, {timeout: 10000});
     const [old] = await page.evaluate(() => caches.keys());
     const worker = join(root, 'page', 'worker.js');
     const next = 'colour-pattern-0123456789abcdef';
     await writeFile(worker, (await readFile(worker, 'utf8')).replace(old, next));
     await page.reload({waitUntil: 'load'});
-    await page.waitForFunction((next) => caches.keys().then((names) => names.join() === next), {timeout: 10000}, next);
+    await waitUntil(page, (next) => caches.keys().then((names) => names.join() === next), {timeout: 10000}, next);
     await page.reload({waitUntil: 'load'});
     await waitForScreen(page, 'count_prompt');
     assert.deepEqual(errors, []);
@@ -668,7 +668,7 @@ describe(`a page that cannot run the program, in ${engine}, ${hostNames[host]}`,
     t.after(() => page.close());
     await page.evaluateOnNewDocument(breakIt);
     await page.goto(site.url, {waitUntil: 'load'});
-    await page.waitForFunction(() => document.getElementById('status').className === 'failed', {timeout: 5000});
+    await waitUntil(page, () => document.getElementById('status').className === 'failed', {timeout: 5000});
     assert.equal(await page.$eval('#screen', (c) => c.getBoundingClientRect().height), 0, 'no blank canvas');
     return page.$eval('#status', (s) => s.textContent);
   };
