@@ -188,9 +188,8 @@ testing::AssertionResult DesktopSession::wait_for_window(std::chrono::millisecon
   const auto deadline = std::chrono::steady_clock::now() + hang_guard;
   for (;;) {
     if (const std::optional<RgbImage> shown = x_.capture(output_)) {
-      if ((content_ = find_picture(*shown, expected::count_prompt(), pixel_scale_))) {
-        return testing::AssertionSuccess();
-      }
+      content_ = find_picture(*shown, expected::count_prompt(), pixel_scale_);
+      if (content_) return testing::AssertionSuccess();
     }
     if (std::chrono::steady_clock::now() >= deadline) break;
     std::this_thread::sleep_for(20ms);
