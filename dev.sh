@@ -132,10 +132,11 @@ prepare_browser_tests() {
   # A node from elsewhere brings its own npm, which Debian's npm package conflicts with.
   command -v npm >/dev/null || install_missing npm
   cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DCOLOUR_PATTERN_WERROR=ON
-  cmake --build build -j "$jobs" --target web_expected_screens
+  cmake --build build -j "$jobs" --target web_expected_screens page_key_cases
   build_web ON
   (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
   export COLOUR_PATTERN_PAGE=$PWD/build-web/page COLOUR_PATTERN_EXPECTED=$PWD/build/tests/web/expected
+  export COLOUR_PATTERN_KEY_CASES=$PWD/build/tests/keyboard/page_key_cases.json
 }
 
 # The Windows build: MinGW-w64 with posix threads, SDL2 and GoogleTest built for it

@@ -19,6 +19,10 @@ import {
 } from './browser.mjs';
 import {installProbe} from './probe.mjs';
 
+// The key table's page rows, written by the desktop build (its target page_key_cases).
+const keyCasesFile = process.env.COLOUR_PATTERN_KEY_CASES ??
+  new URL('../../build/tests/keyboard/page_key_cases.json', import.meta.url);
+
 let browser, site;
 before(async () => {
   [browser, site] = await Promise.all([launchBrowser(engine), pageSite(host)]);
@@ -150,32 +154,22 @@ describe(`the page in ${engine}, ${hostNames[host]}`, () => {
 
   test("leaves the browser's own shortcuts to the browser, and means the same by every other key", async (t) => {
     const {page, errors} = await pageInCycle(t);
-    const shortcuts = [
-      ['F5', {key: 'F5', code: 'F5'}], ['Ctrl+R', {key: 'r', code: 'KeyR', ctrlKey: true}],
-      ['Ctrl+Shift+R', {key: 'R', code: 'KeyR', ctrlKey: true, shiftKey: true}],
-      ['Ctrl+L', {key: 'l', code: 'KeyL', ctrlKey: true}], ['F6', {key: 'F6', code: 'F6'}],
-      ['Alt+D', {key: 'd', code: 'KeyD', altKey: true}],
-      ['Alt+Left', {key: 'ArrowLeft', code: 'ArrowLeft', altKey: true}],
-      ['Alt+Right', {key: 'ArrowRight', code: 'ArrowRight', altKey: true}],
-      ['F11', {key: 'F11', code: 'F11'}], ['F12', {key: 'F12', code: 'F12'}],
-      ['Ctrl+Shift+I', {key: 'I', code: 'KeyI', ctrlKey: true, shiftKey: true}],
-      ['Ctrl+Shift+J', {key: 'J', code: 'KeyJ', ctrlKey: true, shiftKey: true}],
-      ['Ctrl+Shift+C', {key: 'C', code: 'KeyC', ctrlKey: true, shiftKey: true}],
-      ['Ctrl+F', {key: 'f', code: 'KeyF', ctrlKey: true}], ['F3', {key: 'F3', code: 'F3'}],
-      ['Ctrl+P', {key: 'p', code: 'KeyP', ctrlKey: true}], ['Ctrl+S', {key: 's', code: 'KeyS', ctrlKey: true}],
-      ['Ctrl++', {key: '+', code: 'Equal', ctrlKey: true, shiftKey: true}],
-      ['Ctrl+-', {key: '-', code: 'Minus', ctrlKey: true}], ['Ctrl+0', {key: '0', code: 'Digit0', ctrlKey: true}],
-    ];
-    // The left Alt held, as a user holds it for Alt+D and Alt+Left.
-    await page.evaluate(() => window.dispatchEvent(new KeyboardEvent('keydown', {key: 'Alt', code: 'AltLeft', altKey: true})));
-    for (const [name, init] of shortcuts) assert.equal(await keptFromBrowser(page, init), false, name);
-    await page.evaluate(() => window.dispatchEvent(new KeyboardEvent('keyup', {key: 'Alt', code: 'AltLeft'})));
-    const programs = [
-      ['F1', {key: 'F1', code: 'F1'}], ['F9', {key: 'F9', code: 'F9'}], ['Ctrl+C', {key: 'c', code: 'KeyC', ctrlKey: true}],
-      ['Ctrl+I', {key: 'i', code: 'KeyI', ctrlKey: true}], ['Left', {key: 'ArrowLeft', code: 'ArrowLeft'}],
-      ['Tab', {key: 'Tab', code: 'Tab'}],
-    ];
-    for (const [name, init] of programs) assert.equal(await keptFromBrowser(page, init), true, name);
+    // The one table of key cases, as a page sees each press: every row the page keeps
+    // or leaves to the browser as the table says, the browser's shortcuts among them.
+    // Rows that type "q" or "w" are left out: they would leave the cycle this test stays in.
+    const rows = JSON.parse(await readFile(keyCasesFile, 'utf8'))
+      .filter(({init}) => !(/^[qwQW]$/.test(init.key) && !init.ctrlKey && !init.altKey && !init.metaKey));
+    assert.ok(rows.some((row) => row.browserShortcut), 'the key table names browser shortcuts');
+    for (const {what, init, leftAltHeld, keptFromBrowser: kept} of rows) {
+      // The left Alt held, as a user holds it for Alt+D and Alt+Left.
+      if (leftAltHeld) {
+        await page.evaluate(() => window.dispatchEvent(new KeyboardEvent('keydown', {key: 'Alt', code: 'AltLeft', altKey: true})));
+      }
+      assert.equal(await keptFromBrowser(page, init), kept, what);
+      if (leftAltHeld) {
+        await page.evaluate(() => window.dispatchEvent(new KeyboardEvent('keyup', {key: 'Alt', code: 'AltLeft'})));
+      }
+    }
     // None of them was "q" or "w": the cycle goes on with the same pattern.
     await sleep(200);
     await waitForScreen(page, 'pattern_7', {timeout: 0});
