@@ -30,20 +30,25 @@ bool all_threads_stopped(pid_t pid) {
 
 ProgramCommand native_program() { return ProgramCommand{{kProgramPath}, {}, {}, {}}; }
 
+void set_keypad_comma(const std::string& display) {
+  SpawnOptions options;
+  // The keypad's decimal key (<KPDL>) keeps its keycode and gets KP_Separator, the
+  // comma, as its Num Lock level.
+  options.argv = {"/bin/sh", "-c",
+                  "xkbcomp -xkb \"$DISPLAY\" - 2>/dev/null | "
+                  "sed '/key <KPDL>/s/KP_Decimal/KP_Separator/' | "
+                  "xkbcomp - \"$DISPLAY\" 2>/dev/null"};
+  options.display = display;
+  std::string output;
+  if (run_tool(options, kToolGuard, &output) != 0) {
+    throw std::runtime_error("the keypad's comma could not be set:\n" + output);
+  }
+}
+
 ProgramCommand with_keypad_comma(ProgramCommand command) {
   command.prepare = [then = std::move(command.prepare)](const std::optional<std::string>& display) {
-    SpawnOptions options;
-    // The keypad's decimal key (<KPDL>) keeps its keycode and gets KP_Separator, the
-    // comma, as its Num Lock level.
-    options.argv = {"/bin/sh", "-c",
-                    "xkbcomp -xkb \"$DISPLAY\" - 2>/dev/null | "
-                    "sed '/key <KPDL>/s/KP_Decimal/KP_Separator/' | "
-                    "xkbcomp - \"$DISPLAY\" 2>/dev/null"};
-    options.display = display;
-    std::string output;
-    if (run_tool(options, kToolGuard, &output) != 0) {
-      throw std::runtime_error("the keypad's comma could not be set:\n" + output);
-    }
+    if (!display) throw std::logic_error("the keypad's comma needs an X display");
+    set_keypad_comma(*display);
     if (then) then(display);
   };
   return command;

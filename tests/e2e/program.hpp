@@ -48,6 +48,8 @@ ProgramCommand native_program();
 // Num Lock on, as German and many other layouts have it: the X server's keymap is
 // changed before the program starts.
 ProgramCommand with_keypad_comma(ProgramCommand command);
+// The same change to the keymap of the X server on `display`, for a client already there.
+void set_keypad_comma(const std::string& display);
 
 // The real binary, started with posix_spawn; killed when the owner goes away.
 class Program {

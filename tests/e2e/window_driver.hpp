@@ -94,6 +94,9 @@ struct SessionKind {
   const char* display_not_lost_because = nullptr;
   // Why the scenario of keys typed ahead into a full key queue is left out; none: it runs.
   const char* full_queue_unseen_because = nullptr;
+  // Why this kind cannot run on this machine (what is missing, in one line), or nothing
+  // where it can: its tests are skipped with that line. None: it always can.
+  std::function<std::optional<std::string>()> missing = {};
 };
 
 inline void PrintTo(const SessionKind& kind, std::ostream* os) { *os << kind.name; }
@@ -108,13 +111,17 @@ struct NoCase {
 };
 inline void PrintTo(const NoCase&, std::ostream* os) { *os << "no case"; }
 
-// A session of the test's kind whose window is up before the test body runs; `Case` is
-// the test's parameter. A case with a `keyboard` member starts the session on that
-// keyboard, every other on the US one.
+// A session of the test's kind whose window is up before the test body runs, or a test
+// skipped with one line where the kind cannot run here; `Case` is the test's parameter.
+// A case with a `keyboard` member starts the session on that keyboard, every other on
+// the US one.
 template <typename Case = NoCase>
 class SessionTest : public testing::TestWithParam<std::tuple<SessionKind, Case>> {
  protected:
   void SetUp() override {
+    if (kind().missing) {
+      if (const std::optional<std::string> why = kind().missing()) GTEST_SKIP() << *why;
+    }
     Keyboard keyboard = kUsKeyboard;
     if constexpr (requires(const Case& c) { c.keyboard; }) keyboard = param().keyboard;
     session_ = kind().start(keyboard);

@@ -96,6 +96,11 @@ DesktopSession::DesktopSession(Desktop desktop, const DesktopSetup& setup)
                          "DBUS_SESSION_BUS_ADDRESS=unix:path=" + bus.string()};
   options.capture_stderr = true;
   options.capture_stdout = true;
+  // The keys come through the X server, whose keymap keeps US with the keypad's comma
+  // where the layout has one (as for the X11 window). Nested mutter takes that keymap;
+  // kwin builds its own from XKB_DEFAULT_LAYOUT, which then names the layout.
+  options.environment.push_back(std::string("XKB_DEFAULT_LAYOUT=") + setup.keyboard.layout);
+  if (setup.keyboard.keypad_comma) set_keypad_comma(xvfb_.display());
   const std::string width = std::to_string(kOutputWidth), height = std::to_string(kOutputHeight);
   if (desktop == Desktop::gnome) {
     options.argv = {std::string(kMutterPath), "--nested", "--wayland", "--no-x11",
@@ -265,5 +270,24 @@ bool DesktopSession::run_xdotool(const std::vector<std::string>& arguments) {
 void DesktopSession::xdotool(const std::vector<std::string>& arguments) {
   if (!run_xdotool(arguments)) throw std::runtime_error("xdotool " + arguments.front());
 }
+
+namespace {
+SessionKind desktop_kind(Desktop desktop) {
+  SessionKind kind{desktop_name(desktop), [desktop](const Keyboard& keyboard) {
+                     DesktopSetup setup;
+                     setup.keyboard = keyboard;
+                     return std::make_unique<DesktopSession>(desktop, setup);
+                   }};
+  // A compositor nested in its own X server starts slower than sway, and its title bar
+  // takes a click through the X server, the compositor and its decoration.
+  kind.window_guard = 10s;
+  kind.close_guard = 2s;
+  kind.missing = [desktop] { return desktop_missing(desktop); };
+  return kind;
+}
+}  // namespace
+
+SessionKind gnome_kind() { return desktop_kind(Desktop::gnome); }
+SessionKind kde_kind() { return desktop_kind(Desktop::kde); }
 
 }  // namespace e2e

@@ -13,7 +13,6 @@
 #include <ostream>
 #include <string>
 #include <string_view>
-#include <tuple>
 #include <vector>
 
 #include "expected_screen.hpp"
@@ -36,6 +35,8 @@ struct DesktopSetup {
   // per logical one, and the window's pixels are read as blocks of round(scale).
   double scale = 1.0;
   std::vector<std::string> environment;  // added to the program's
+  // The keyboard's layout, the X server's and the compositor's alike.
+  Keyboard keyboard = kUsKeyboard;
 };
 
 class DesktopSession final : public WindowDriver {
@@ -90,26 +91,10 @@ class DesktopSession final : public WindowDriver {
   std::optional<Rect> content_;  // in the output window, in device pixels
 };
 
-// A session on the desktop of the test's parameter, its window up before the test body
-// runs; skipped, with one line naming what is missing, where that desktop's compositor
-// cannot run. `Case`: the rest of the parameter.
-template <typename Case = NoCase>
-class DesktopTest : public testing::TestWithParam<std::tuple<Desktop, Case>> {
- protected:
-  void SetUp() override {
-    const Desktop desktop = std::get<0>(this->GetParam());
-    if (const std::optional<std::string> missing = desktop_missing(desktop)) {
-      GTEST_SKIP() << *missing;
-    }
-    session_.emplace(desktop);
-    ASSERT_TRUE(session_->wait_for_window(10s));
-  }
-  DesktopSession& session() { return *session_; }
-  const Case& test_case() const { return std::get<1>(this->GetParam()); }
-
- private:
-  std::optional<DesktopSession> session_;
-};
+// The two desktops as kinds of session, where the scenarios of window_scenarios.cpp run
+// (skipped, with one line naming what is missing, where the compositor cannot run).
+SessionKind gnome_kind();
+SessionKind kde_kind();
 
 inline const char* desktop_name(Desktop desktop) {
   return desktop == Desktop::gnome ? "Gnome" : "Kde";

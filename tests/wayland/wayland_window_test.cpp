@@ -1,6 +1,8 @@
-// The native Wayland window under a headless sway without XWayland and under weston
-// (libdecor_test.cpp): every scenario of window_scenarios.cpp; what sway knows of the
-// window, key repeat, and the choice between the native window and the X11 one.
+// The native Wayland window under a headless sway without XWayland, under weston
+// (libdecor_test.cpp) and under the two big desktops' compositors, GNOME's mutter and
+// KDE's kwin (desktop_session.hpp): every scenario of window_scenarios.cpp; what sway
+// knows of the window, key repeat, and the choice between the native window and the X11
+// one.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "desktop_session.hpp"
 #include "expected_screen.hpp"
 #include "steps.hpp"
 #include "wayland_session.hpp"
@@ -18,7 +21,8 @@
 namespace e2e {
 
 const std::vector<SessionKind>& session_kinds() {
-  static const std::vector<SessionKind> kinds = {sway_kind(), weston_kind()};
+  static const std::vector<SessionKind> kinds = {sway_kind(), weston_kind(), gnome_kind(),
+                                                 kde_kind()};
   return kinds;
 }
 
