@@ -49,6 +49,19 @@ std::optional<Rect> find_picture(const RgbImage& output, const expected::Picture
   return std::nullopt;
 }
 
+// Whether the kwin at `kwin` (a copy of the one installed) takes `option`: kwin 6 dropped
+// some of kwin 5's, and refuses an option it does not know.
+bool kwin_takes(const std::filesystem::path& kwin, const std::string& option) {
+  static const std::string help = [&] {
+    SpawnOptions options;
+    options.argv = {kwin.string(), "--help"};
+    std::string output;
+    run_tool(options, 10s, &output);
+    return output;
+  }();
+  return help.find(option + " ") != std::string::npos;
+}
+
 }  // namespace
 
 std::optional<std::string> desktop_missing(Desktop desktop) {
@@ -123,8 +136,9 @@ DesktopSession::DesktopSession(Desktop desktop, const DesktopSetup& setup)
                     height,
                     "--scale",
                     std::to_string(setup.scale),
-                    "--no-lockscreen",
-                    "--no-kactivities"};
+                    "--no-lockscreen"};
+    if (kwin_takes(bin / "kwin_wayland", "--no-kactivities"))
+      options.argv.emplace_back("--no-kactivities");
     options.environment.emplace_back("KWIN_WAYLAND_NO_PERMISSION_CHECKS=1");
   }
   compositor_ = std::make_unique<ChildProcess>(options);
