@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <regex>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "desktop_session.hpp"
@@ -149,6 +150,20 @@ TEST(HiDpiKde, At150PercentEachPixelIsA2x2BlockThroughAViewport) {
   setup.scale = 1.5;
   setup.environment = {"WAYLAND_DEBUG=1"};
   DesktopSession session(Desktop::kde, setup);
+  // kwin 6 (Debian 13) gives its nested output no scale of its own, whatever --scale says:
+  // the preferred scales it tells the window (in 120ths) show which kwin this is.
+  const auto told = [&](std::string_view scale) {
+    return session.program().stderr_text().find("preferred_scale(" + std::string(scale) + ")") !=
+           std::string::npos;
+  };
+  const auto deadline = std::chrono::steady_clock::now() + 5s;
+  while (!told("180") && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(10ms);
+  }
+  if (!told("180")) {
+    GTEST_SKIP() << "this kwin gives its nested output no scale of 1.5 (no preferred scale of "
+                    "180/120 told in 5 s)";
+  }
   ASSERT_TRUE(session.wait_for_window(10s));
   EXPECT_TRUE(session.window_is(640, 480, "Untitled"));
   EXPECT_TRUE(wait_for_buffer(session.program(), 1281, 960, R"(set_destination\(854, 640\))", 0));
