@@ -42,14 +42,27 @@ export async function launchWebKit() {
     env: process.env, ready: (out) => out.match(/^(\d+)\n/m)?.[1],
   });
   const display = `:${xvfb.value}`;
-  const port = await freePort();
-  const driver = spawn('WebKitWebDriver', [`--port=${port}`], {env: {...process.env, DISPLAY: display}, stdio: 'ignore'});
-  const base = `http://127.0.0.1:${port}`;
-  const call = async (method, path, body) => {
+  // The driver in a process group of its own, with the MiniBrowsers it starts: a driver
+  // that stops answering goes with all of them, and a new one takes its place.
+  let driver, base;
+  const startDriver = async () => {
+    const port = await freePort();
+    driver = spawn('WebKitWebDriver', [`--port=${port}`], {
+      env: {...process.env, DISPLAY: display}, stdio: 'ignore', detached: true,
+    });
+    base = `http://127.0.0.1:${port}`;
+  };
+  const stopDriver = () => {
+    try { process.kill(-driver.pid, 'SIGKILL'); } catch { /* gone already */ }
+  };
+  await startDriver();
+  // A command's answer within `timeout` ms; a session takes longest, a MiniBrowser to start.
+  const call = async (method, path, body, timeout = 60000) => {
     for (let attempt = 0; ; ++attempt) {
       try {
         const response = await fetch(base + path, {
           method, headers: {'Content-Type': 'application/json'}, body: body && JSON.stringify(body),
+          signal: AbortSignal.timeout(timeout),
         });
         const reply = await response.json();
         if (reply.value?.error) throw new Error(`WebDriver ${path}: ${reply.value.error}: ${reply.value.message}`);
@@ -64,6 +77,19 @@ export async function launchWebKit() {
       }
     }
   };
+  // Now and then WebKitWebDriver never answers a new session (its MiniBrowser never
+  // reports in): after 30 s that driver goes, and a fresh one is asked once more.
+  const newSession = async (capabilities) => {
+    try {
+      return await call('POST', '/session', {capabilities}, 30000);
+    } catch (error) {
+      if (error.name !== 'TimeoutError') throw error;
+      stopDriver();
+      sessions.length = 0;
+      await startDriver();
+      return call('POST', '/session', {capabilities});
+    }
+  };
   const sessions = [];
   let version = '';
   const browser = {
@@ -71,9 +97,9 @@ export async function launchWebKit() {
     async version() { return `WebKitGTK ${version}`; },
     // One MiniBrowser a tab: WebKitWebDriver drives a browser per session.
     async newPage() {
-      const session = await call('POST', '/session', {capabilities: {alwaysMatch: {
+      const session = await newSession({alwaysMatch: {
         'webkitgtk:browserOptions': {binary: miniBrowser, args: ['--automation']},
-      }}});
+      }});
       const id = session.sessionId;
       sessions.push({id});
       version = session.capabilities.browserVersion;
@@ -100,10 +126,10 @@ export async function launchWebKit() {
   return {
     browser,
     name: 'webkit',
-    pid: driver.pid,  // every MiniBrowser runs under the driver
+    get pid() { return driver.pid; },  // every MiniBrowser runs under the driver
     async close() {
       for (const {id} of [...sessions]) await call('DELETE', `/session/${id}`).catch(() => {});
-      driver.kill();
+      stopDriver();
       xvfb.child.kill();
     },
   };
