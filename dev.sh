@@ -22,7 +22,8 @@
 #   ./dev.sh windows test the same, then its unit and end-to-end tests under Wine
 #   ./dev.sh packages     install what CI's commands need in one go, the deb-src entry too
 #
-# JOBS=N limits the parallel build jobs (default: every core).
+# JOBS=N limits the parallel build jobs (default: every core), TEST_JOBS=N the tests run
+# at once (default: twice the cores on a machine of fewer than 8, else one per core).
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -79,6 +80,9 @@ install_missing() {
 }
 
 jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
+# The end-to-end tests spend most of their time waiting for a window to show something:
+# on a small machine twice as many run at once as there are cores (TEST_JOBS=N sets it).
+test_jobs=${TEST_JOBS:-$((jobs < 8 ? jobs * 2 : jobs))}
 
 # Every artefact is dated by the sources, never by the time of the build, so two builds of
 # one commit are byte for byte the same: the commit's time, or outside a checkout of its
@@ -111,7 +115,7 @@ build() {
 run_tests() {
   local dir=$1
   shift
-  ctest --test-dir "$dir" --output-on-failure -j "$jobs" "$@"
+  ctest --test-dir "$dir" --output-on-failure -j "$test_jobs" "$@"
 }
 
 # The page, built with emscripten into build-web/ (build-web/page/ is the page);
@@ -216,10 +220,12 @@ case "$command" in
     export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/tsan.supp"
     export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
     # ASan+UBSan with clang, TSan with g++: every test builds and passes with both compilers.
-    build build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCOLOUR_PATTERN_SANITIZE=address,undefined \
+    # Optimised as the sanitizers advise (-O1), with line tables for the reports.
+    sanitized=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -DNDEBUG")
+    build build-asan "${sanitized[@]}" -DCOLOUR_PATTERN_SANITIZE=address,undefined \
       -DCMAKE_CXX_COMPILER=clang++ "${desktop[@]}"
     run_tests build-asan "$@"
-    build build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCOLOUR_PATTERN_SANITIZE=thread "${desktop[@]}"
+    build build-tsan "${sanitized[@]}" -DCOLOUR_PATTERN_SANITIZE=thread "${desktop[@]}"
     run_tests build-tsan "$@"
     ;;
   fuzz)

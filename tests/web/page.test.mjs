@@ -455,9 +455,13 @@ describe(`the page in ${engine}, ${hostNames[host]}`, () => {
     if (engine !== 'chromium') changes.push(['another screen', () => ({width: 1400, height: 1100})]);
     for (const [change, size] of changes) for (const ratio of [1, 1.25, 1.5, 1.75, 2, 2.5, 3, 1]) {
       await page.setViewport({...size(ratio), deviceScaleFactor: ratio});
+      // Until the page has laid itself out anew for the ratio: its size and its place (a
+      // look between the change and the page's answer to it still sees the old place).
       await waitUntil(page, (ratio) => {
         const box = document.getElementById('screen').getBoundingClientRect();
-        return devicePixelRatio === ratio && Math.abs(box.width * ratio / 640 - Math.round(box.width * ratio / 640)) < 1e-3;
+        const onGrid = (css) => Math.abs(css * ratio - Math.round(css * ratio)) <= ratio / 64;
+        return devicePixelRatio === ratio && Math.abs(box.width * ratio / 640 - Math.round(box.width * ratio / 640)) < 1e-3 &&
+          onGrid(box.left) && onGrid(box.top);
       }, {timeout: 5000}, ratio).catch(() => {});
       const box = await canvasBox(page);
       const perPixel = box.cssWidth * ratio / 640;
