@@ -69,6 +69,29 @@ Figure latency(const std::string& name, const std::vector<double>& samples) {
           s.count > 0 && s.median <= kKeyMedianLimitMs && s.p95 <= kKeyP95LimitMs};
 }
 
+// A key after seconds of stillness wakes threads that slept, which costs what the
+// machine's idle costs (a virtual machine's halted CPU, a core's sleep state) whatever
+// the program does: a plain program that sleeps until its next key, timed in the same run,
+// shows that floor. The key limits hold, or where even that program misses them, its
+// figures plus what the program's two hand-overs between its threads may add.
+constexpr double kHandOverMedianMs = 0.5;
+constexpr double kHandOverP95Ms = 1.0;
+
+Figure latency_after_stillness(const std::string& name, const std::vector<double>& samples,
+                               const std::vector<double>& floor_samples) {
+  const Summary s = summarise(samples), floor = summarise(floor_samples);
+  const bool within_limits = s.median <= kKeyMedianLimitMs && s.p95 <= kKeyP95LimitMs;
+  const bool within_floor = floor.count > 0 && s.median <= floor.median + kHandOverMedianMs &&
+                            s.p95 <= floor.p95 + kHandOverP95Ms;
+  return {
+      name,
+      format("median %.2f ms, p95 %.2f ms (n=%zu); a plain program: median %.2f ms, p95 %.2f ms",
+             s.median, s.p95, s.count, floor.median, floor.p95),
+      format("median <= %g ms, p95 <= %g ms, or the plain program's + %g ms, + %g ms",
+             kKeyMedianLimitMs, kKeyP95LimitMs, kHandOverMedianMs, kHandOverP95Ms),
+      s.count > 0 && (within_limits || within_floor)};
+}
+
 // On a compositor a key's effect shows in the compositor's next frame, seen through a
 // capture that itself waits for a frame: so the median is held to one capture of the
 // unchanged window, timed in the same run, plus the key limit. A key that comes just as
@@ -164,7 +187,9 @@ std::vector<Figure> window_figures(const WindowSamples& samples) {
   rows.push_back(start_up("start_to_count_prompt", samples.start_to_prompt_ms));
   rows.push_back(latency("digit_echo_at_count_prompt", samples.digit_echo_ms));
   rows.push_back(latency("q_to_end_prompt", samples.quit_to_end_prompt_ms));
-  rows.push_back(latency("q_after_still_pattern_to_end_prompt", samples.q_after_still_ms));
+  rows.push_back(latency_after_stillness("q_after_still_pattern_to_end_prompt",
+                                         samples.q_after_still_ms,
+                                         samples.waiting_q_after_still_ms));
   rows.push_back(idle_cpu("cpu_at_count_prompt", samples.prompt_cpu));
   rows.push_back(idle_cpu("cpu_at_still_pattern", samples.still_cpu));
 

@@ -35,6 +35,8 @@ struct WindowSamples {
   CpuReading prompt_cpu;                 // at the count prompt
   std::vector<CpuReading> still_cpu;     // at the still pattern for 7 colours, one per run
   std::vector<double> q_after_still_ms;  // "q" after seconds of the still pattern
+  // The same for a plain program that sleeps until its next key, in the same run.
+  std::vector<double> waiting_q_after_still_ms;
   int runs = 0;
   int unclean_exits = 0;  // runs that did not end with exit code 0
 };

@@ -161,6 +161,14 @@ INSTANTIATE_TEST_SUITE_P(
                    [](WindowSamples& s) { s.q_after_still_ms.back() = 2.1; }},
         WindowCase{"NoQuitAfterStillness", "q_after_still_pattern_to_end_prompt",
                    [](WindowSamples& s) { s.q_after_still_ms.clear(); }},
+        // Over the key limits and over the plain program's floor by more than two
+        // hand-overs between threads.
+        WindowCase{"QuitAfterStillnessSlowerThanThePlainProgram",
+                   "q_after_still_pattern_to_end_prompt",
+                   [](WindowSamples& s) {
+                     s.q_after_still_ms.assign(5, 1.8);
+                     s.waiting_q_after_still_ms.assign(5, 1.2);
+                   }},
         // Either reading of the CPU over its limit misses: neither may flatter the figure.
         WindowCase{"BusyByTicks", "cpu_at_count_prompt",
                    [](WindowSamples& s) { s.prompt_cpu.ticks_percent = 1.1; }},
@@ -181,6 +189,16 @@ INSTANTIATE_TEST_SUITE_P(
                    [](WindowSamples& s) { s.cycling_rss_kb.push_back(16385); }},
         WindowCase{"UncleanExit", "exit_codes", [](WindowSamples& s) { s.unclean_exits = 1; }}),
     [](const testing::TestParamInfo<WindowCase>& param) { return param.param.spoilt; });
+
+// Where the machine's own wake-up from idle is slow, a plain program that sleeps until its
+// key misses the key limits too: within two hand-overs of it, the program meets its figure.
+TEST(WindowFigures, AfterStillnessTheFloorOfAPlainProgramCounts) {
+  WindowSamples samples = good_window();
+  samples.q_after_still_ms.assign(5, 1.6);
+  ASSERT_FALSE(all_met(window_figures(samples))) << "no floor measured: the key limits hold";
+  samples.waiting_q_after_still_ms.assign(5, 1.3);
+  EXPECT_TRUE(all_met(window_figures(samples)));
+}
 
 // On a compositor every look at the window waits for its next frame: a key's time is
 // judged against a capture of the unchanged window taken in the same run.

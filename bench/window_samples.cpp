@@ -48,8 +48,15 @@ constexpr e2e::Rect kEndRow = cells(screen::kTextRows, 1, 25);
 // showed the picture awaited.
 class Measured {
  public:
-  Measured() {
+  explicit Measured(const e2e::ProgramCommand& command = e2e::native_program())
+      : session_(command) {
     if (!session_.wait_for_closable_window(kHangGuard)) fail("the program's window");
+  }
+
+  // The keyboard focus on the window, once it shows `want` at the bottom text row.
+  void focus_once_shown(const expected::Picture& want, const char* what) {
+    shown_at(kEndRow, want, what);
+    session_.x().focus(session_.window());
   }
 
   e2e::Program& program() { return session_.program(); }
@@ -131,6 +138,18 @@ WindowSamples measure_window(const WindowOptions& options) {
     m.press("space");
     ++samples.runs;
     if (!m.exited_cleanly()) ++samples.unclean_exits;
+  }
+
+  // The floor of "q" after stillness: the plain program that sleeps until its next key
+  // (waiting_baseline.cpp), after as long a stillness at the same pattern.
+  for (int i = 0; i < options.still_starts; ++i) {
+    Measured m(e2e::ProgramCommand{{WAITING_BASELINE_PATH}, {}, {}, {}});
+    m.focus_once_shown(pattern, "the plain program's pattern");
+    std::this_thread::sleep_for(kCyclingSettle + kCpuWatch);
+    samples.waiting_q_after_still_ms.push_back(
+        m.key_to("q", kEndRow, end_prompt, "the plain program's end prompt"));
+    m.press("space");
+    if (!m.exited_cleanly()) throw CannotMeasure("the plain program did not end with 0");
   }
 
   // The CPU spent at the count prompt while nothing changes, then the digits' echo, each
