@@ -5,7 +5,6 @@
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
-#include <thread>
 
 #include "e2e_config.hpp"
 
@@ -93,21 +92,7 @@ void ProgramSession::xdotool(std::vector<std::string> arguments) {
 
 testing::AssertionResult ProgramSession::wait_until_window_matches(
     const expected::Picture& want, std::chrono::milliseconds hang_guard) {
-  const auto deadline = std::chrono::steady_clock::now() + hang_guard;
-  std::string difference = "the window could not be read";
-  for (;;) {
-    if (const std::optional<RgbImage> shown = x_->capture(window_)) {
-      difference = window_difference(want, *shown, scale_);
-      if (difference.empty()) return testing::AssertionSuccess();
-    }
-    if (std::chrono::steady_clock::now() >= deadline) break;
-    std::this_thread::sleep_for(20ms);
-  }
-  const std::optional<int> exited = program_->wait_for_exit(0ms);
-  return testing::AssertionFailure()
-         << "the window never showed the expected picture; last look: " << difference
-         << (exited ? "\nthe program had exited with code " + std::to_string(*exited)
-                    : std::string());
+  return poll_until_shown(want, scale_, hang_guard);
 }
 
 SessionKind x11_kind() {

@@ -81,6 +81,15 @@ class WindowDriver {
                                               std::chrono::milliseconds hang_guard = kHangGuard) {
     return program().wait_for_exit_code(expected, hang_guard);
   }
+
+ protected:
+  // What a wait_until_window_matches does: looks at capture() until it shows `want`, each
+  // pixel a block of `scale` device pixels each way, running `between` (a pause, or a
+  // look for where the window went) from one look to the next. A failure tells the last
+  // look's difference and whether the program had exited meanwhile.
+  testing::AssertionResult poll_until_shown(const expected::Picture& want, int scale,
+                                            std::chrono::milliseconds hang_guard,
+                                            const std::function<void()>& between = {});
 };
 
 // A kind of session: how one is started for a keyboard (the program running, its window

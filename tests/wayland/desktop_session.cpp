@@ -245,21 +245,7 @@ void DesktopSession::keys(const std::vector<std::string>& keysyms, int delay_ms)
 testing::AssertionResult DesktopSession::wait_until_window_matches(
     const expected::Picture& want, std::chrono::milliseconds hang_guard) {
   if (!content_) return testing::AssertionFailure() << "the window was never found";
-  const auto deadline = std::chrono::steady_clock::now() + hang_guard;
-  std::string difference = "the window could not be read";
-  for (;;) {
-    if (const std::optional<RgbImage> shown = x_.capture(output_, *content_)) {
-      difference = window_difference(want, *shown, pixel_scale_);
-      if (difference.empty()) return testing::AssertionSuccess();
-    }
-    if (std::chrono::steady_clock::now() >= deadline) break;
-    std::this_thread::sleep_for(20ms);
-  }
-  const std::optional<int> exited = program_->wait_for_exit(0ms);
-  return testing::AssertionFailure()
-         << "the window never showed the expected picture; last look: " << difference
-         << (exited ? "\nthe program had exited with code " + std::to_string(*exited)
-                    : std::string());
+  return poll_until_shown(want, pixel_scale_, hang_guard);
 }
 
 void DesktopSession::close_window() {

@@ -153,22 +153,8 @@ std::optional<RgbImage> WaylandSession::capture(const ScreenRect& area) {
 
 testing::AssertionResult WaylandSession::wait_until_window_matches(
     const expected::Picture& want, std::chrono::milliseconds hang_guard) {
-  const auto deadline = std::chrono::steady_clock::now() + hang_guard;
-  std::string difference = "the window could not be read";
-  for (;;) {
-    if (const std::optional<RgbImage> shown = capture()) {
-      difference = window_difference(want, *shown, output_scale_);
-      if (difference.empty()) return testing::AssertionSuccess();
-    }
-    if (std::chrono::steady_clock::now() >= deadline) break;
-    // sway may place a new window after it has first listed it.
-    locate_window();
-  }
-  const std::optional<int> exited = program_->wait_for_exit(0ms);
-  return testing::AssertionFailure()
-         << "the window never showed the expected picture; last look: " << difference
-         << (exited ? "\nthe program had exited with code " + std::to_string(*exited)
-                    : std::string());
+  // sway may place a new window after it has first listed it.
+  return poll_until_shown(want, output_scale_, hang_guard, [this] { locate_window(); });
 }
 
 testing::AssertionResult WaylandSession::set_output_scale(int scale) {

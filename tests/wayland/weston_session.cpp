@@ -191,18 +191,7 @@ std::optional<RgbImage> WestonSession::capture() { return x_->capture(output_, c
 
 testing::AssertionResult WestonSession::wait_until_window_matches(
     const expected::Picture& want, std::chrono::milliseconds hang_guard) {
-  const auto deadline = std::chrono::steady_clock::now() + hang_guard;
-  std::string difference = "the window could not be read";
-  for (;;) {
-    if (const std::optional<RgbImage> shown = capture()) {
-      difference = window_difference(want, *shown);
-      if (difference.empty()) return testing::AssertionSuccess();
-    }
-    if (std::chrono::steady_clock::now() >= deadline) break;
-    std::this_thread::sleep_for(20ms);
-  }
-  return testing::AssertionFailure()
-         << "the window never showed the expected picture; last look: " << difference;
+  return poll_until_shown(want, 1, hang_guard);
 }
 
 void WestonSession::close_window() {
