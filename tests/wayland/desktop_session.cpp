@@ -158,21 +158,10 @@ DesktopSession::DesktopSession(Desktop desktop, const DesktopSetup& setup)
     }
     std::this_thread::sleep_for(10ms);
   }
-  // Its output window, the one viewable window on the display, given the keyboard
-  // before the program's window exists. The compositor may replace the window it shows
-  // first: it is looked for again until the focus holds.
-  for (;;) {
-    output_ = 0;
-    ::Window root = 0, parent = 0;
-    ::Window* children = nullptr;
-    unsigned int count = 0;
-    if (XQueryTree(x_.get(), DefaultRootWindow(x_.get()), &root, &parent, &children, &count)) {
-      for (unsigned int i = 0; i < count && output_ == 0; ++i) {
-        if (x_.attributes(children[i])) output_ = children[i];
-      }
-      XFree(children);
-    }
-    if (output_ != 0 && run_xdotool({"windowfocus", "--sync", std::to_string(output_)})) break;
+  // Its output window, given the keyboard before the program's window exists. The
+  // compositor may replace the window it shows first: it is looked for again until the
+  // focus holds.
+  while (!find_output()) {
     if (!compositor_->running() || std::chrono::steady_clock::now() >= deadline) {
       give_up("the compositor showed no output window that takes the keyboard");
     }
@@ -203,12 +192,28 @@ DesktopSession::~DesktopSession() {
   std::filesystem::remove_all(dir_, ignored);
 }
 
+bool DesktopSession::find_output() {
+  output_ = 0;
+  ::Window root = 0, parent = 0;
+  ::Window* children = nullptr;
+  unsigned int count = 0;
+  if (XQueryTree(x_.get(), DefaultRootWindow(x_.get()), &root, &parent, &children, &count)) {
+    for (unsigned int i = 0; i < count && output_ == 0; ++i) {
+      if (x_.attributes(children[i])) output_ = children[i];
+    }
+    XFree(children);
+  }
+  return output_ != 0 && run_xdotool({"windowfocus", "--sync", std::to_string(output_)});
+}
+
 testing::AssertionResult DesktopSession::wait_for_window(std::chrono::milliseconds hang_guard) {
   const auto deadline = std::chrono::steady_clock::now() + hang_guard;
   for (;;) {
     if (const std::optional<RgbImage> shown = x_.capture(output_)) {
       content_ = find_picture(*shown, expected::count_prompt(), pixel_scale_);
       if (content_) return testing::AssertionSuccess();
+    } else {
+      find_output();  // the compositor put another output window in its place
     }
     if (std::chrono::steady_clock::now() >= deadline) break;
     std::this_thread::sleep_for(20ms);
@@ -278,9 +283,10 @@ SessionKind desktop_kind(Desktop desktop) {
                      setup.keyboard = keyboard;
                      return std::make_unique<DesktopSession>(desktop, setup);
                    }};
-  // A compositor nested in its own X server starts slower than sway, and its title bar
-  // takes a click through the X server, the compositor and its decoration.
-  kind.window_guard = 10s;
+  // A compositor nested in its own X server starts slower than sway (a second or two on
+  // a loaded machine, more under the sanitizers), and its title bar takes a click through
+  // the X server, the compositor and its decoration.
+  kind.window_guard = 20s;
   kind.close_guard = 2s;
   kind.missing = [desktop] { return desktop_missing(desktop); };
   return kind;

@@ -74,6 +74,9 @@ class DesktopSession final : public WindowDriver {
   void lose_display() override { compositor_.reset(); }
 
  private:
+  // The compositor's output window, the one viewable window on the display, given the
+  // keyboard; false where there is none yet or it did not take the focus.
+  bool find_output();
   // False where xdotool failed; xdotool() throws then.
   bool run_xdotool(const std::vector<std::string>& arguments);
   void xdotool(const std::vector<std::string>& arguments);
