@@ -20,7 +20,9 @@
 #   ./dev.sh windows      cross-build build-windows/program/colour_pattern.exe and the
 #                         zip build-windows/colour_pattern-<version>-win64.zip
 #   ./dev.sh windows test the same, then its unit and end-to-end tests under Wine
-#   ./dev.sh packages     install what CI's commands need in one go, the deb-src entry too
+#   ./dev.sh packages [test]
+#                         install what CI's commands need in one go, the deb-src entry too
+#                         (test: only what ./dev.sh test needs)
 #
 # JOBS=N limits the parallel build jobs (default: every core), TEST_JOBS=N the tests run
 # at once (default: twice the cores on a machine of fewer than 8, else one per core).
@@ -318,6 +320,12 @@ case "$command" in
     echo "$deb"
     ;;
   packages)
+    # `packages test`: only what ./dev.sh test needs, so that CI can start the tests while
+    # the rest comes in.
+    if [ "${1:-}" = test ]; then
+      install_missing "${test_packages[@]}"
+      exit 0
+    fi
     # One apt transaction instead of one a command; npm only beside Debian's node.
     npm=()
     command -v npm >/dev/null || npm=(npm)
