@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <stdexcept>
 #include <system_error>
@@ -102,16 +103,32 @@ Xvfb::Xvfb(ScreenSize size) {
   }
 }
 
-Xvfb::~Xvfb() { server_->stop(SIGTERM, 2s); }
+Xvfb::~Xvfb() {
+  server_->stop(SIGTERM, 2s);
+  if (held_after_kill_) {
+    std::error_code ignored;
+    std::filesystem::remove("/tmp/.X" + display_.substr(1) + "-lock", ignored);
+  }
+}
 
 void Xvfb::kill_now() {
   server_->stop(SIGKILL, 2s);
-  // Left behind by a killed server; Xvfb would clear a stale lock itself, but /tmp need
-  // not collect them.
+  // The display's number stays taken until this object goes: a server of a test running
+  // beside this one would otherwise take the number at once, and a client still on its
+  // way to this display (a program starting up) would find that server instead of none.
+  // So the killed server's socket goes, and its lock is this process's own, which a
+  // starting server takes for a live one's.
   const std::string number = display_.substr(1);
+  const std::string lock = "/tmp/.X" + number + "-lock";
   std::error_code ignored;
-  std::filesystem::remove("/tmp/.X" + number + "-lock", ignored);
   std::filesystem::remove("/tmp/.X11-unix/X" + number, ignored);
+  const std::string taken = lock + ".harness";
+  if (std::FILE* file = std::fopen(taken.c_str(), "w")) {
+    std::fprintf(file, "%10ld\n", static_cast<long>(getpid()));
+    std::fclose(file);
+    std::filesystem::rename(taken, lock, ignored);
+  }
+  held_after_kill_ = true;
 }
 
 std::string unused_display() {

@@ -26,12 +26,14 @@ class Xvfb {
   const std::string& display() const { return display_; }  // ":N"
 
   // The server dies at once, as when the display goes away under its clients: SIGKILL,
-  // so no client is told goodbye. Its lock file and socket are removed after it.
+  // so no client is told goodbye. Its socket is removed after it, and its display number
+  // stays taken until this object goes, so that no other server answers on it meanwhile.
   void kill_now();
 
  private:
   std::unique_ptr<ChildProcess> server_;
   std::string display_;
+  bool held_after_kill_ = false;  // the lock file is this process's
 };
 
 // A display name no server answers on, for testing the program without a display.
