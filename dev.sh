@@ -25,7 +25,8 @@
 #                         (test: only what ./dev.sh test needs)
 #
 # JOBS=N limits the parallel build jobs (default: every core), TEST_JOBS=N the tests run
-# at once (default: twice the cores on a machine of fewer than 8, else one per core).
+# at once (default: twice the cores on a machine of fewer than 8, else, and under the
+# sanitizers, one per core).
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -83,7 +84,8 @@ install_missing() {
 
 jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 # The end-to-end tests spend most of their time waiting for a window to show something:
-# on a small machine twice as many run at once as there are cores (TEST_JOBS=N sets it).
+# on a small machine twice as many run at once as there are cores, but for the sanitizers'
+# builds (TEST_JOBS=N sets it).
 test_jobs=${TEST_JOBS:-$((jobs < 8 ? jobs * 2 : jobs))}
 
 # Every artefact is dated by the sources, never by the time of the build, so two builds of
@@ -222,6 +224,9 @@ case "$command" in
     export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/tsan.supp"
     export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
     # ASan+UBSan with clang, TSan with g++: every test builds and passes with both compilers.
+    # Under the sanitizers the program and its compositors take the cores they are given:
+    # one test per core.
+    test_jobs=${TEST_JOBS:-$jobs}
     # Optimised as the sanitizers advise (-O1), with line tables for the reports.
     sanitized=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -DNDEBUG")
     build build-asan "${sanitized[@]}" -DCOLOUR_PATTERN_SANITIZE=address,undefined \
