@@ -157,12 +157,17 @@ testing::AssertionResult WestonSession::wait_for_window(std::chrono::millisecond
     return testing::AssertionFailure() << "the count prompt never showed; " << failure_report();
   }
   content_ = *shown;
-  // "7" until it is echoed, then Backspace: the prompt as it was, with the keyboard.
-  for (int attempt = 0; attempt < 5; ++attempt) {
+  // "7" until it is echoed, then Backspace: the prompt as it was, with the keyboard. On a
+  // loaded machine an echo may come after its wait, with a later attempt's beside it: as
+  // many Backspaces as sevens show.
+  for (int typed = 1; typed <= 5; ++typed) {
     type("7");
-    if (wait_until_window_matches(expected::count_prompt("7"), 2s)) {
-      key("BackSpace");
-      return wait_until_window_matches(expected::count_prompt(), hang_guard);
+    wait_until_window_matches(expected::count_prompt("7"), 2s);
+    for (int sevens = typed; sevens >= 1; --sevens) {
+      if (wait_until_window_matches(expected::count_prompt(std::string(sevens, '7')), 0ms)) {
+        keys(std::vector<std::string>(sevens, "BackSpace"), kTypingDelayMs);
+        return wait_until_window_matches(expected::count_prompt(), hang_guard);
+      }
     }
     if (!wait_until_window_matches(expected::count_prompt(), 0ms)) break;  // something else
   }
