@@ -119,16 +119,37 @@ void restart_wine(const std::optional<std::string>& display) {
   start_wine(display);
 }
 
+// Wine's DPI as its registry has it now; nothing where it has none.
+std::optional<int> wine_dpi(const std::optional<std::string>& display) {
+  SpawnOptions options;
+  options.argv = {E2E_WINE_PATH, "reg",      "query", R"(HKCU\Control Panel\Desktop)",
+                  "/v",          "LogPixels"};
+  options.environment = wine_environment();
+  options.display = display;
+  std::string output;
+  if (run_tool(options, 60s, &output) != 0) return std::nullopt;
+  const std::size_t hex = output.find("0x");
+  if (hex == std::string::npos) return std::nullopt;
+  return static_cast<int>(std::stoul(output.substr(hex + 2), nullptr, 16));
+}
+
+// Wine at `dpi` on `display`. Wine 10 (Debian 13) reads the DPI when its server starts,
+// Wine 8 (Debian 12) at each program's start: a new DPI takes a new server.
+void ready_wine_at(const std::optional<std::string>& display, int dpi) {
+  start_wine(display);
+  if (wine_dpi(display) == dpi) return;
+  set_wine_dpi(display, dpi);
+  restart_wine(display);
+}
+
 // The .exe under Wine at `dpi`: 96, 100 %, unless a test asks for another. Every start
 // says its DPI, so one test's setting never reaches the next.
 ProgramCommand wine_program(std::vector<std::string> environment = {}, int dpi = 96) {
-  ProgramCommand command{{E2E_WINE_PATH, E2E_WINE_PROGRAM_PATH},
-                         wine_environment(),
-                         [dpi](const std::optional<std::string>& display) {
-                           start_wine(display);
-                           set_wine_dpi(display, dpi);
-                         },
-                         wine_companions};
+  ProgramCommand command{
+      {E2E_WINE_PATH, E2E_WINE_PROGRAM_PATH},
+      wine_environment(),
+      [dpi](const std::optional<std::string>& display) { ready_wine_at(display, dpi); },
+      wine_companions};
   command.environment.insert(command.environment.end(), environment.begin(), environment.end());
   return command;
 }
@@ -191,8 +212,8 @@ TEST_P(WineDpi, TheWindowTakesWholeBlocksOfDevicePixels) {
   const DpiCase& c = GetParam();
   ProgramCommand command = wine_program({}, c.dpi);
   command.prepare = [dpi = c.dpi](const std::optional<std::string>& display) {
-    restart_wine(display);
     set_wine_dpi(display, dpi);
+    restart_wine(display);
   };
   ProgramSession session(command, kWineScreen);
   ASSERT_TRUE(session.wait_for_window(wine_kind().window_guard));
