@@ -112,23 +112,24 @@ Xvfb::~Xvfb() {
 }
 
 void Xvfb::kill_now() {
-  server_->stop(SIGKILL, 2s);
   // The display's number stays taken until this object goes: a server of a test running
   // beside this one would otherwise take the number at once, and a client still on its
   // way to this display (a program starting up) would find that server instead of none.
-  // So the killed server's socket goes, and its lock is this process's own, which a
-  // starting server takes for a live one's.
+  // So the lock becomes this process's own before the server dies (a starting server
+  // takes it for a live one's, and there is no moment when it is stale), and the killed
+  // server's socket goes.
   const std::string number = display_.substr(1);
   const std::string lock = "/tmp/.X" + number + "-lock";
-  std::error_code ignored;
-  std::filesystem::remove("/tmp/.X11-unix/X" + number, ignored);
   const std::string taken = lock + ".harness";
+  std::error_code ignored;
   if (std::FILE* file = std::fopen(taken.c_str(), "w")) {
     std::fprintf(file, "%10ld\n", static_cast<long>(getpid()));
     std::fclose(file);
     std::filesystem::rename(taken, lock, ignored);
   }
   held_after_kill_ = true;
+  server_->stop(SIGKILL, 2s);
+  std::filesystem::remove("/tmp/.X11-unix/X" + number, ignored);
 }
 
 std::string unused_display() {
