@@ -107,6 +107,16 @@ DesktopSession::DesktopSession(Desktop desktop, const DesktopSetup& setup)
   options.display = xvfb_.display();
   options.environment = {"XDG_RUNTIME_DIR=" + dir_.string(), "HOME=" + dir_.string(),
                          "DBUS_SESSION_BUS_ADDRESS=unix:path=" + bus.string()};
+  // No key repeat: on a loaded machine a key's release may reach the window after the
+  // repeat delay, and a key typed once would show again. mutter reads GNOME's settings
+  // (here from a key file of the session's own), kwin its kcminputrc.
+  const std::filesystem::path config = dir_ / "config";
+  std::filesystem::create_directories(config / "glib-2.0" / "settings");
+  std::ofstream(config / "glib-2.0" / "settings" / "keyfile")
+      << "[org/gnome/desktop/peripherals/keyboard]\nrepeat=false\n";
+  std::ofstream(config / "kcminputrc") << "[Keyboard]\nKeyRepeat=nothing\n";
+  options.environment.push_back("XDG_CONFIG_HOME=" + config.string());
+  options.environment.emplace_back("GSETTINGS_BACKEND=keyfile");
   options.capture_stderr = true;
   options.capture_stdout = true;
   // The keys come through the X server, whose keymap keeps US with the keypad's comma
