@@ -3,11 +3,15 @@
 #include <X11/Xlib.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstddef>
 #include <cstdio>
 #include <filesystem>
 #include <stdexcept>
@@ -105,6 +109,7 @@ Xvfb::Xvfb(ScreenSize size) {
 
 Xvfb::~Xvfb() {
   server_->stop(SIGTERM, 2s);
+  if (abstract_socket_ >= 0) close(abstract_socket_);
   if (held_after_kill_) {
     std::error_code ignored;
     std::filesystem::remove("/tmp/.X" + display_.substr(1) + "-lock", ignored);
@@ -130,6 +135,20 @@ void Xvfb::kill_now() {
   held_after_kill_ = true;
   server_->stop(SIGKILL, 2s);
   std::filesystem::remove("/tmp/.X11-unix/X" + number, ignored);
+  // A server chooses its number by the abstract socket it can bind, which Xlib also tries
+  // first: bound here, never listened on, it refuses every client and every other server.
+  const std::string name = "/tmp/.X11-unix/X" + number;
+  abstract_socket_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::copy(name.begin(), name.end(), address.sun_path + 1);  // sun_path[0] == 0: abstract
+  const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+  const auto deadline = std::chrono::steady_clock::now() + 1s;
+  while (abstract_socket_ >= 0 &&
+         bind(abstract_socket_, reinterpret_cast<const sockaddr*>(&address), length) != 0 &&
+         errno == EADDRINUSE && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(1ms);  // the killed server's socket is not yet released
+  }
 }
 
 std::string unused_display() {

@@ -34,6 +34,7 @@ class Xvfb {
   std::unique_ptr<ChildProcess> server_;
   std::string display_;
   bool held_after_kill_ = false;  // the lock file is this process's
+  int abstract_socket_ = -1;      // the killed server's abstract socket name, held
 };
 
 // A display name no server answers on, for testing the program without a display.
