@@ -9,9 +9,6 @@
 #include "e2e_config.hpp"
 
 namespace e2e {
-namespace {
-constexpr auto kToolGuard = 10s;
-}  // namespace
 
 ProgramSession::ProgramSession(const ProgramCommand& command, ScreenSize screen)
     : xvfb_(screen),
@@ -36,7 +33,7 @@ testing::AssertionResult ProgramSession::wait_for_window_named(
            << program_->stderr_text();
   }
   window_ = *found;
-  xdotool({"windowfocus", "--sync", std::to_string(window_)});
+  xdotool_.run({"windowfocus", "--sync", std::to_string(window_)});
   return testing::AssertionSuccess();
 }
 
@@ -66,28 +63,12 @@ testing::AssertionResult ProgramSession::window_is(int width, int height,
          << height << " named \"" << caption << '"';
 }
 
-void ProgramSession::type(std::string_view text, int delay_ms) {
-  xdotool({"type", "--delay", std::to_string(delay_ms), "--", std::string(text)});
-}
+void ProgramSession::type(std::string_view text, int delay_ms) { xdotool_.type(text, delay_ms); }
 
-void ProgramSession::key(std::string_view keysym) { xdotool({"key", "--", std::string(keysym)}); }
+void ProgramSession::key(std::string_view keysym) { xdotool_.key(keysym); }
 
 void ProgramSession::keys(const std::vector<std::string>& keysyms, int delay_ms) {
-  std::vector<std::string> arguments = {"key", "--delay", std::to_string(delay_ms), "--"};
-  arguments.insert(arguments.end(), keysyms.begin(), keysyms.end());
-  xdotool(std::move(arguments));
-}
-
-void ProgramSession::xdotool(std::vector<std::string> arguments) {
-  SpawnOptions options;
-  options.argv = {kXdotoolPath};
-  options.argv.insert(options.argv.end(), arguments.begin(), arguments.end());
-  options.display = xvfb_.display();
-  std::string output;
-  if (run_tool(options, kToolGuard, &output) != 0) {
-    // Thrown rather than asserted so that the test stops here, not at its next wait.
-    throw std::runtime_error("xdotool " + arguments.front() + " failed:\n" + output);
-  }
+  xdotool_.keys(keysyms, delay_ms);
 }
 
 testing::AssertionResult ProgramSession::wait_until_window_matches(

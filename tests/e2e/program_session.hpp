@@ -16,6 +16,7 @@
 #include "program.hpp"
 #include "window_driver.hpp"
 #include "x_display.hpp"
+#include "xdotool.hpp"
 #include "xvfb.hpp"
 
 namespace e2e {
@@ -74,9 +75,8 @@ class ProgramSession final : public WindowDriver {
   }
 
  private:
-  void xdotool(std::vector<std::string> arguments);
-
   Xvfb xvfb_;
+  Xdotool xdotool_{xvfb_.display()};
   std::unique_ptr<XConnection> x_;
   std::unique_ptr<Program> program_;
   ::Window window_ = 0;

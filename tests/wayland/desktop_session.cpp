@@ -178,8 +178,8 @@ DesktopSession::DesktopSession(Desktop desktop, const DesktopSetup& setup)
     std::this_thread::sleep_for(10ms);
   }
   // The pointer off the output, where the compositor would draw its cursor over the window.
-  xdotool({"mousemove", std::to_string(static_cast<int>(kOutputWidth * scale_) + 100),
-           std::to_string(static_cast<int>(kOutputHeight * scale_) + 100)});
+  xdotool_.run({"mousemove", std::to_string(static_cast<int>(kOutputWidth * scale_) + 100),
+                std::to_string(static_cast<int>(kOutputHeight * scale_) + 100)});
 
   ProgramCommand command = native_program();
   command.environment = {"XDG_RUNTIME_DIR=" + dir_.string(),
@@ -213,7 +213,7 @@ bool DesktopSession::find_output() {
     }
     XFree(children);
   }
-  return output_ != 0 && run_xdotool({"windowfocus", "--sync", std::to_string(output_)});
+  return output_ != 0 && xdotool_.try_run({"windowfocus", "--sync", std::to_string(output_)});
 }
 
 testing::AssertionResult DesktopSession::wait_for_window(std::chrono::milliseconds hang_guard) {
@@ -245,16 +245,12 @@ testing::AssertionResult DesktopSession::window_is(int width, int height, std::s
   return testing::AssertionSuccess();
 }
 
-void DesktopSession::type(std::string_view text, int delay_ms) {
-  xdotool({"type", "--delay", std::to_string(delay_ms), std::string(text)});
-}
+void DesktopSession::type(std::string_view text, int delay_ms) { xdotool_.type(text, delay_ms); }
 
-void DesktopSession::key(std::string_view keysym) { xdotool({"key", std::string(keysym)}); }
+void DesktopSession::key(std::string_view keysym) { xdotool_.key(keysym); }
 
 void DesktopSession::keys(const std::vector<std::string>& keysyms, int delay_ms) {
-  std::vector<std::string> arguments = {"key", "--delay", std::to_string(delay_ms)};
-  arguments.insert(arguments.end(), keysyms.begin(), keysyms.end());
-  xdotool(arguments);
+  xdotool_.keys(keysyms, delay_ms);
 }
 
 testing::AssertionResult DesktopSession::wait_until_window_matches(
@@ -269,21 +265,9 @@ void DesktopSession::close_window() {
   // libdecor's bar is 24 logical pixels high, Breeze's about 34.
   const int right = static_cast<int>((desktop_ == Desktop::gnome ? 17 : 18) * scale_);
   const int up = static_cast<int>((desktop_ == Desktop::gnome ? 12 : 19) * scale_);
-  xdotool({"mousemove", "--window", std::to_string(output_),
-           std::to_string(content_->x + content_->width - right), std::to_string(content_->y - up),
-           "click", "1"});
-}
-
-bool DesktopSession::run_xdotool(const std::vector<std::string>& arguments) {
-  SpawnOptions options;
-  options.argv = {kXdotoolPath};
-  options.argv.insert(options.argv.end(), arguments.begin(), arguments.end());
-  options.display = xvfb_.display();
-  return run_tool(options, 10s) == 0;
-}
-
-void DesktopSession::xdotool(const std::vector<std::string>& arguments) {
-  if (!run_xdotool(arguments)) throw std::runtime_error("xdotool " + arguments.front());
+  xdotool_.run({"mousemove", "--window", std::to_string(output_),
+                std::to_string(content_->x + content_->width - right),
+                std::to_string(content_->y - up), "click", "1"});
 }
 
 namespace {

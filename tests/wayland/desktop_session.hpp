@@ -19,6 +19,7 @@
 #include "program_session.hpp"
 #include "window_driver.hpp"
 #include "x_display.hpp"
+#include "xdotool.hpp"
 #include "xvfb.hpp"
 
 namespace e2e {
@@ -77,12 +78,10 @@ class DesktopSession final : public WindowDriver {
   // The compositor's output window, the one viewable window on the display, given the
   // keyboard; false where there is none yet or it did not take the focus.
   bool find_output();
-  // False where xdotool failed; xdotool() throws then.
-  bool run_xdotool(const std::vector<std::string>& arguments);
-  void xdotool(const std::vector<std::string>& arguments);
 
   Desktop desktop_;
   Xvfb xvfb_;
+  Xdotool xdotool_{xvfb_.display()};
   XConnection x_{xvfb_.display()};
   std::filesystem::path dir_;  // the runtime directory, the bus, kwin's copy
   std::unique_ptr<ChildProcess> bus_;

@@ -13,8 +13,6 @@
 namespace e2e {
 namespace {
 
-constexpr auto kToolGuard = 10s;
-
 // No animations (a window fades in otherwise), no panel, a plain desktop.
 constexpr char kWestonIni[] =
     "[shell]\n"
@@ -125,7 +123,7 @@ WestonSession::WestonSession(const Keyboard& keyboard, std::vector<std::string> 
   const std::optional<::Window> found = wait_for_output(*x_);
   if (!found) throw std::runtime_error("weston shows no output window:\n" + weston_->log());
   output_ = *found;
-  xdotool({"windowfocus", "--sync", std::to_string(output_)});
+  xdotool_.run({"windowfocus", "--sync", std::to_string(output_)});
   ProgramCommand command = native_program();
   command.environment = weston_->client_environment();
   command.environment.insert(command.environment.end(), extra_environment.begin(),
@@ -180,16 +178,12 @@ testing::AssertionResult WestonSession::window_is(int width, int height, std::st
                                      << content_.height << ", not " << width << " x " << height;
 }
 
-void WestonSession::type(std::string_view text, int delay_ms) {
-  xdotool({"type", "--delay", std::to_string(delay_ms), "--", std::string(text)});
-}
+void WestonSession::type(std::string_view text, int delay_ms) { xdotool_.type(text, delay_ms); }
 
-void WestonSession::key(std::string_view keysym) { xdotool({"key", "--", std::string(keysym)}); }
+void WestonSession::key(std::string_view keysym) { xdotool_.key(keysym); }
 
 void WestonSession::keys(const std::vector<std::string>& keysyms, int delay_ms) {
-  std::vector<std::string> arguments = {"key", "--delay", std::to_string(delay_ms), "--"};
-  arguments.insert(arguments.end(), keysyms.begin(), keysyms.end());
-  xdotool(arguments);
+  xdotool_.keys(keysyms, delay_ms);
 }
 
 std::optional<RgbImage> WestonSession::capture() { return x_->capture(output_, content_); }
@@ -202,26 +196,15 @@ testing::AssertionResult WestonSession::wait_until_window_matches(
 void WestonSession::close_window() {
   // weston follows the X pointer by its motion: the pointer, off its output, comes onto
   // the close button, 17 pixels from the title bar's right end, in the middle of its 24.
-  xdotool({"mousemove", std::to_string(content_.x + content_.width - 17),
-           std::to_string(content_.y - 12)});
-  xdotool({"click", "1"});
+  xdotool_.run({"mousemove", std::to_string(content_.x + content_.width - 17),
+                std::to_string(content_.y - 12)});
+  xdotool_.run({"click", "1"});
 }
 
 std::string WestonSession::failure_report() {
   if (const std::optional<RgbImage> shown = x_->capture(output_)) save_ppm(*shown);
   return "the program's stderr:\n" + program_->stderr_text() + "\nweston's:\n" +
          (weston_ ? weston_->log() : std::string("(gone)"));
-}
-
-void WestonSession::xdotool(const std::vector<std::string>& arguments) {
-  SpawnOptions options;
-  options.argv = {kXdotoolPath};
-  options.argv.insert(options.argv.end(), arguments.begin(), arguments.end());
-  options.display = xvfb_.display();
-  std::string output;
-  if (run_tool(options, kToolGuard, &output) != 0) {
-    throw std::runtime_error("xdotool " + arguments.front() + " failed:\n" + output);
-  }
 }
 
 SessionKind weston_kind() {

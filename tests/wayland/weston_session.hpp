@@ -18,6 +18,7 @@
 #include "rgb_image.hpp"
 #include "window_driver.hpp"
 #include "x_display.hpp"
+#include "xdotool.hpp"
 #include "xvfb.hpp"
 
 namespace e2e {
@@ -82,10 +83,10 @@ class WestonSession final : public WindowDriver {
   // For a picture that never showed: the output saved in the test's working directory,
   // and what the program and weston said.
   std::string failure_report();
-  void xdotool(const std::vector<std::string>& arguments);
 
  private:
   Xvfb xvfb_;
+  Xdotool xdotool_{xvfb_.display()};
   std::unique_ptr<XConnection> x_;
   std::unique_ptr<Weston> weston_;
   std::unique_ptr<Program> program_;
