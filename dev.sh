@@ -23,6 +23,9 @@
 #   ./dev.sh packages [test]
 #                         install what CI's commands need in one go, the deb-src entry too
 #                         (test: only what ./dev.sh test needs)
+#   ./dev.sh ahead sanitizers | web | windows
+#                         build what sanitizers, web test or windows test builds, and run
+#                         nothing (CI builds them beside the tests, at the lowest priority)
 #
 # JOBS=N limits the parallel build jobs (default: every core), TEST_JOBS=N the tests run
 # at once (default: twice the cores on a machine of fewer than 8, else, and under the
@@ -101,6 +104,19 @@ fi
 # The Linux desktop builds: with the native Wayland window, or an error saying what is missing.
 desktop=(-DCOLOUR_PATTERN_REQUIRE_WAYLAND=ON)
 
+# locked DIR COMMAND...: COMMAND with DIR's build lock held, so that one build of a tree
+# runs at a time: CI builds the later stages' trees while earlier stages run, and a stage
+# that comes to a tree being built waits for it, then finds little or nothing left to do.
+locked() {
+  local dir=$1
+  shift
+  mkdir -p "$dir"
+  (
+    flock 9
+    "$@"
+  ) 9>"$dir/.build-lock"
+}
+
 # configure DIR [cmake options...]
 configure() {
   local dir=$1
@@ -110,10 +126,25 @@ configure() {
 
 # build DIR [cmake options...]: every target, the tests and benchmarks required.
 build() {
+  locked "$1" build_unlocked "$@"
+}
+build_unlocked() {
   local dir=$1
   shift
   configure "$dir" -DCOLOUR_PATTERN_REQUIRE_TESTS=ON "$@"
   cmake --build "$dir" -j "$jobs"
+}
+
+# build_sanitized build-asan | build-tsan: ASan+UBSan with clang, TSan with g++, so that
+# every test builds and passes with both compilers; optimised as the sanitizers advise
+# (-O1), with line tables for the reports.
+build_sanitized() {
+  local sanitized=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -DNDEBUG")
+  case "$1" in
+    build-asan) sanitized+=(-DCOLOUR_PATTERN_SANITIZE=address,undefined -DCMAKE_CXX_COMPILER=clang++) ;;
+    build-tsan) sanitized+=(-DCOLOUR_PATTERN_SANITIZE=thread) ;;
+  esac
+  build "$1" "${sanitized[@]}" "${desktop[@]}"
 }
 
 run_tests() {
@@ -127,6 +158,9 @@ run_tests() {
 build_web() {
   # emscripten's JavaScript tools find their node modules (acorn) here.
   export NODE_PATH=/usr/share/nodejs
+  locked build-web build_web_unlocked "$1"
+}
+build_web_unlocked() {
   emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release -DCOLOUR_PATTERN_WERROR=ON \
     "-DBUILD_TESTING=$1" "-DCOLOUR_PATTERN_REQUIRE_TESTS=$1" \
     "-DCMAKE_CROSSCOMPILING_EMULATOR=$(command -v node);--no-experimental-fetch"
@@ -139,12 +173,29 @@ prepare_browser_tests() {
   install_missing "${test_packages[@]}" "${web_test_packages[@]}"
   # A node from elsewhere brings its own npm, which Debian's npm package conflicts with.
   command -v npm >/dev/null || install_missing npm
-  cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DCOLOUR_PATTERN_WERROR=ON
-  cmake --build build -j "$jobs" --target web_expected_screens page_key_cases
+  locked build build_web_expectations
   build_web ON
-  (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
+  locked build-web npm_modules
   export COLOUR_PATTERN_PAGE=$PWD/build-web/page COLOUR_PATTERN_EXPECTED=$PWD/build/tests/web/expected
   export COLOUR_PATTERN_KEY_CASES=$PWD/build/tests/keyboard/page_key_cases.json
+}
+
+build_web_expectations() {
+  cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DCOLOUR_PATTERN_WERROR=ON
+  cmake --build build -j "$jobs" --target web_expected_screens page_key_cases
+}
+
+# puppeteer-core as the lock file has it, installed anew only when the lock file changed.
+npm_modules() {
+  [ tests/web/node_modules/.package-lock.json -nt tests/web/package-lock.json ] ||
+    (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
+}
+
+# clang-tidy's copy of the desktop build's compile commands, the build made first if need be.
+tidy_commands() {
+  [ -f build/compile_commands.json ] || build_unlocked build "${desktop[@]}"
+  mkdir -p build/tidy
+  cp build/compile_commands.json build/tidy/
 }
 
 # The Windows build: MinGW-w64 with posix threads, SDL2 and GoogleTest built for it
@@ -173,6 +224,9 @@ ensure_deb_src() {
 build_windows() {
   install_missing "${run_packages[@]}" "${windows_packages[@]}"
   [ -f "$windows_dir/sdl2/install/lib/cmake/SDL2/SDL2Config.cmake" ] || ensure_deb_src
+  locked "$windows_dir" build_windows_unlocked "$@"
+}
+build_windows_unlocked() {
   JOBS=$jobs cmake/mingw-deps.sh "$windows_dir"
   configure "$windows_dir" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
     -DCMAKE_PREFIX_PATH="$PWD/$windows_dir/sdl2/install;$PWD/$windows_dir/gtest/install" \
@@ -190,6 +244,13 @@ build_windows() {
   (cd "$stage" && find . -type f | LC_ALL=C sort | TZ=UTC zip -X -q -9 "$zip" -@)
   rm -rf "$stage"
   echo "Windows build: $windows_dir/program/colour_pattern.exe, $windows_dir/$(basename "$zip")"
+}
+
+build_wine_tests() {
+  configure build -DCOLOUR_PATTERN_REQUIRE_TESTS=ON "${desktop[@]}" \
+    -DE2E_WINE_PROGRAM="$PWD/$windows_dir/program/colour_pattern.exe" \
+    -DE2E_WINEPREFIX="$WINEPREFIX"
+  cmake --build build -j "$jobs" --target e2e_wine_tests
 }
 
 # One Wine server for the whole run, with its services started while no test's pipes
@@ -223,17 +284,30 @@ case "$command" in
     export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
     export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/tsan.supp"
     export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
-    # ASan+UBSan with clang, TSan with g++: every test builds and passes with both compilers.
     # Under the sanitizers the program and its compositors take the cores they are given:
     # one test per core.
     test_jobs=${TEST_JOBS:-$jobs}
-    # Optimised as the sanitizers advise (-O1), with line tables for the reports.
-    sanitized=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -DNDEBUG")
-    build build-asan "${sanitized[@]}" -DCOLOUR_PATTERN_SANITIZE=address,undefined \
-      -DCMAKE_CXX_COMPILER=clang++ "${desktop[@]}"
+    build_sanitized build-asan
     run_tests build-asan "$@"
-    build build-tsan "${sanitized[@]}" -DCOLOUR_PATTERN_SANITIZE=thread "${desktop[@]}"
+    build_sanitized build-tsan
     run_tests build-tsan "$@"
+    ;;
+  ahead)
+    # What a later stage of CI builds, built ahead of it: that stage then finds its trees
+    # built, or waits for the build under way (see locked).
+    case "${1:-}" in
+      sanitizers)
+        install_missing "${sanitizer_packages[@]}"
+        build_sanitized build-asan
+        build_sanitized build-tsan
+        ;;
+      web) prepare_browser_tests ;;
+      windows) build_windows ON ;;
+      *)
+        echo "usage: $0 ahead sanitizers | web | windows" >&2
+        exit 2
+        ;;
+    esac
     ;;
   fuzz)
     install_missing "${fuzz_packages[@]}"
@@ -283,11 +357,12 @@ case "$command" in
     install_missing "${lint_packages[@]}"
     # Formatting: every source as .clang-format has it.
     git ls-files '*.cpp' '*.hpp' | xargs clang-format --dry-run --Werror
-    # clang-tidy over every source of the desktop build, with its compile commands.
-    [ -f build/compile_commands.json ] || build build "${desktop[@]}"
-    sed -n 's|^ *"file": "\(.*\)",\{0,1\}$|\1|p' build/compile_commands.json |
+    # clang-tidy over every source of the desktop build, with a copy of its compile
+    # commands: a stage that configures build/ again meanwhile writes them anew.
+    locked build tidy_commands
+    sed -n 's|^ *"file": "\(.*\)",\{0,1\}$|\1|p' build/tidy/compile_commands.json |
       grep "^$PWD/" | grep -v "^$PWD/build" | sort -u |
-      xargs -P "$jobs" -n 4 clang-tidy -p build --quiet 2>/dev/null
+      xargs -P "$jobs" -n 4 clang-tidy -p build/tidy --quiet 2>/dev/null
     echo "lint: clean"
     ;;
   screenshot)
@@ -349,15 +424,12 @@ case "$command" in
       # The end-to-end tests drive the .exe from the desktop build's harness (build/, as
       # ./dev.sh test makes it; only the Wine test's own file is compiled when it is there).
       install_missing "${test_packages[@]}"
-      configure build -DCOLOUR_PATTERN_REQUIRE_TESTS=ON "${desktop[@]}" \
-        -DE2E_WINE_PROGRAM="$PWD/$windows_dir/program/colour_pattern.exe" \
-        -DE2E_WINEPREFIX="$WINEPREFIX"
-      cmake --build build -j "$jobs" --target e2e_wine_tests
+      locked build build_wine_tests
       run_tests build -L wine "$@"
     fi
     ;;
   *)
-    echo "usage: $0 run | test [ctest args] | sanitizers | fuzz [seconds] | bench | lint | screenshot | package | web [serve|build|test|figures|screenshot] | windows [test] | packages" >&2
+    echo "usage: $0 run | test [ctest args] | sanitizers | fuzz [seconds] | bench | lint | screenshot | package | web [serve|build|test|figures|screenshot] | windows [test] | packages [test] | ahead sanitizers|web|windows" >&2
     exit 2
     ;;
 esac
