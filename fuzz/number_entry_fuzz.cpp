@@ -195,11 +195,11 @@ class Session {
       entry_started_ = true;
       target_ = std::numeric_limits<float>::quiet_NaN();
       s.input_number(target_);
-      after_enter(s);
+      after_enter();
     }
   }
 
-  void after_enter(const screen::Screen& s) {
+  void after_enter() {
     // The stored value is the text's, finite, never -0, and a single's magnitude.
     const float expected = screen::number_entry_value(text_);
     require(std::memcmp(&target_, &expected, sizeof target_) == 0);

@@ -9,7 +9,7 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${root}/build-fuzz"
 
 CC=clang CXX=clang++ cmake -S "${root}" -B "${build}" \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCOLOUR_PATTERN_FUZZ=ON -DBUILD_TESTING=OFF >/dev/null
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCOLOUR_PATTERN_FUZZ=ON -DCOLOUR_PATTERN_WERROR=ON -DBUILD_TESTING=OFF >/dev/null
 cmake --build "${build}" --target number_entry_fuzz -j "${JOBS:-$(nproc)}"
 
 work="$(mktemp -d)"
