@@ -56,6 +56,9 @@ class ChildProcess {
   std::filesystem::path output_file_;
 };
 
+// How long a quick helper tool (xdotool, grim, swaymsg) may run before it counts as hung.
+inline constexpr std::chrono::seconds kToolGuard{10};
+
 // Runs a tool to its end and returns its exit code; a tool that is still running after
 // `hang_guard` is killed and reported as -1. Its output goes to `output` when given.
 int run_tool(const SpawnOptions& options, std::chrono::milliseconds hang_guard,

@@ -11,8 +11,6 @@
 
 namespace e2e {
 namespace {
-constexpr auto kToolGuard = 10s;
-
 // Every thread of `pid` is in the stopped state ("T" in its stat line, after the name).
 bool all_threads_stopped(pid_t pid) {
   std::error_code error;

@@ -9,8 +9,6 @@
 namespace e2e {
 
 namespace {
-constexpr std::chrono::seconds kToolGuard{10};
-
 int run_xdotool(const std::string& display, const std::vector<std::string>& arguments,
                 std::string* output) {
   SpawnOptions options;

@@ -56,7 +56,7 @@ bool kwin_takes(const std::filesystem::path& kwin, const std::string& option) {
     SpawnOptions options;
     options.argv = {kwin.string(), "--help"};
     std::string output;
-    run_tool(options, 10s, &output);
+    run_tool(options, kToolGuard, &output);
     return output;
   }();
   return help.find(option + " ") != std::string::npos;

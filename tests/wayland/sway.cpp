@@ -97,7 +97,7 @@ std::optional<std::string> Sway::message(const std::vector<std::string>& argumen
   options.argv = {kSwaymsgPath, "--socket", ipc_socket_.string()};
   options.argv.insert(options.argv.end(), arguments.begin(), arguments.end());
   std::string output;
-  if (run_tool(options, 10s, &output) != 0) return std::nullopt;
+  if (run_tool(options, kToolGuard, &output) != 0) return std::nullopt;
   return output;
 }
 

@@ -147,7 +147,7 @@ std::optional<RgbImage> WaylandSession::capture(const ScreenRect& area) {
                                std::to_string(area.width) + "x" + std::to_string(area.height);
   options.argv = {kGrimPath, "-t", "ppm", "-g", geometry, capture_file_.string()};
   options.environment = sway_->client_environment();
-  if (run_tool(options, 10s) != 0) return std::nullopt;
+  if (run_tool(options, kToolGuard) != 0) return std::nullopt;
   return read_ppm(capture_file_);
 }
 
