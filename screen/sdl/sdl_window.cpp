@@ -90,14 +90,16 @@ class Window {
   static std::optional<Window> open(std::string& reason) {
     // Opened on the first monitor, at its scale.
     const int scale = fitting_scale(0);
+    // Shown only once it carries its icon, so that a taskbar never lists it without one.
     std::unique_ptr<SDL_Window, WindowDeleter> window(
         SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                         kWidth * scale, kHeight * scale, SDL_WINDOW_SHOWN));
+                         kWidth * scale, kHeight * scale, SDL_WINDOW_HIDDEN));
     if (!window) {
       reason = sdl_error("the window could not be created");
       return std::nullopt;
     }
     set_window_icon(window.get());
+    SDL_ShowWindow(window.get());
     if (SDL_GetWindowSurface(window.get()) == nullptr) {
       reason = sdl_error("the window has no surface");
       return std::nullopt;
