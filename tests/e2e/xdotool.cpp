@@ -1,6 +1,5 @@
 #include "xdotool.hpp"
 
-#include <chrono>
 #include <stdexcept>
 
 #include "child_process.hpp"

@@ -214,6 +214,7 @@ describe(`the page in ${engine}, ${hostNames[host]}`, () => {
   // still picture, against the same browser with a blank tab in front.
   test('costs the browser next to nothing in front at a still pattern and at the count prompt', async (t) => {
     const seconds = 3;
+    const margin = 0.03;  // of a core, over the blank tab's share
     const blank = await browser.browser.newPage();
     await blank.goto('data:text/html,<title>blank</title>');
     await blank.bringToFront();
@@ -233,7 +234,7 @@ describe(`the page in ${engine}, ${hostNames[host]}`, () => {
       let share;
       for (let look = 0; look < 3; ++look) {
         share = await cpuShare(browser.browser.process().pid, seconds);
-        if (share - idle <= 0.03) break;
+        if (share - idle <= margin) break;
       }
       return share;
     };
@@ -246,9 +247,9 @@ describe(`the page in ${engine}, ${hostNames[host]}`, () => {
     const percent = (share) => `${(share * 100).toFixed(1)} %`;
     t.diagnostic(`CPU of the browser's processes over ${seconds} s: a blank tab ${percent(idle)}, ` +
                  `the count prompt ${percent(prompt)}, a still pattern ${percent(still)} of a core ` +
-                 '(target: at most 3 % more than the blank tab)');
-    assert.ok(still - idle <= 0.03, `a still pattern: ${percent(still)} against ${percent(idle)} for a blank tab`);
-    assert.ok(prompt - idle <= 0.03, `the count prompt: ${percent(prompt)} against ${percent(idle)} for a blank tab`);
+                 `(target: at most ${Math.round(margin * 100)} % more than the blank tab)`);
+    assert.ok(still - idle <= margin, `a still pattern: ${percent(still)} against ${percent(idle)} for a blank tab`);
+    assert.ok(prompt - idle <= margin, `the count prompt: ${percent(prompt)} against ${percent(idle)} for a blank tab`);
     assert.deepEqual(errors, []);
   });
 
