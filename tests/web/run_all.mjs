@@ -3,7 +3,8 @@
 // Chromium and Firefox, each served cross-origin isolated, served plainly and opened
 // from disk, and webkit.test.mjs in WebKitGTK. Each run is a node --test process of
 // its own with its own browser, JOBS (default: the cores, at most 7) at a time; a
-// run's report is printed whole when it ends. Exits 1 when any run failed.
+// run's report is printed whole when it ends; a WebKit run whose driver stalled is run once
+// more. Exits 1 when any run failed.
 //   node tests/web/run_all.mjs [ENGINE...]     (./dev.sh web test builds first)
 import {spawn} from 'node:child_process';
 import {availableParallelism} from 'node:os';
@@ -21,7 +22,11 @@ for (const engine of [...engines, 'webkit']) {
   else for (const host of hosts) runs.push({engine, host, file: 'page.test.mjs'});
 }
 
-function run({engine, host, file}) {
+// What a run says when WebKitWebDriver left a command unanswered (webkit.mjs's
+// DriverStalled): a loaded machine now and then makes the driver stall.
+const driverStalled = /DriverStalled/;
+
+function runOnce({engine, host, file}) {
   const started = Date.now();
   return new Promise((done) => {
     const env = {...process.env, COLOUR_PATTERN_ENGINE: engine, COLOUR_PATTERN_HOST: host};
@@ -31,10 +36,22 @@ function run({engine, host, file}) {
     child.stderr.on('data', (chunk) => { output += chunk; });
     child.on('close', (code) => {
       const seconds = ((Date.now() - started) / 1000).toFixed(1);
-      console.log(`=== ${engine}, ${host}: ${code === 0 ? 'passed' : 'FAILED'} in ${seconds} s\n${output}`);
-      done(code === 0);
+      done({passed: code === 0, report: `=== ${engine}, ${host}: ${code === 0 ? 'passed' : 'FAILED'} in ${seconds} s\n${output}`});
     });
   });
+}
+
+// A WebKit run whose driver stalled is run once more, with a new driver and browsers,
+// and both reports are printed: a page that hangs its browser stalls the second run too.
+async function run(next) {
+  const first = await runOnce(next);
+  if (first.passed || next.engine !== 'webkit' || !driverStalled.test(first.report)) {
+    console.log(first.report);
+    return first.passed;
+  }
+  const second = await runOnce(next);
+  console.log(`${first.report}\n=== ${next.engine}: the driver stopped answering; run once more\n${second.report}`);
+  return second.passed;
 }
 
 const jobs = Math.max(1, Number(process.env.JOBS) || Math.min(7, availableParallelism()));

@@ -9,6 +9,11 @@ const miniBrowser = process.env.MINIBROWSER ?? '/usr/lib/x86_64-linux-gnu/webkit
 // WebDriver's codes for the keys the tests press by name.
 const keyCodes = {Enter: '\uE007', Backspace: '\uE003', Tab: '\uE004', Shift: '\uE008', Escape: '\uE00C'};
 
+// A command the driver left unanswered: run_all.mjs runs such a run once more.
+export class DriverStalled extends Error {
+  name = 'DriverStalled';
+}
+
 function freePort() {
   return new Promise((done, failed) => {
     const server = createServer().listen(0, '127.0.0.1', () => {
@@ -73,6 +78,10 @@ export async function launchWebKit() {
           await new Promise((done) => setTimeout(done, 100));
           continue;
         }
+        // An abort says nothing of its own in a test's report: name the command.
+        if (error.name === 'TimeoutError') {
+          throw new DriverStalled(`WebKitWebDriver did not answer ${method} ${path} within ${timeout / 1000} s`);
+        }
         throw error;
       }
     }
@@ -83,7 +92,7 @@ export async function launchWebKit() {
     try {
       return await call('POST', '/session', {capabilities}, 30000);
     } catch (error) {
-      if (error.name !== 'TimeoutError') throw error;
+      if (!(error instanceof DriverStalled)) throw error;
       stopDriver();
       sessions.length = 0;
       await startDriver();
