@@ -135,11 +135,17 @@ build_unlocked() {
   cmake --build "$dir" -j "$jobs"
 }
 
+# The trees that are built whole rather than edited and rebuilt (the sanitizers', the
+# Windows one) compile several sources at a time, reading each shared header once for
+# them: a third less compiling. build/ compiles one source at a time, as lint reads it
+# and so that a source that misses an include shows.
+unity=(-DCMAKE_UNITY_BUILD=ON)
+
 # build_sanitized build-asan | build-tsan: ASan+UBSan with clang, TSan with g++, so that
 # every test builds and passes with both compilers; optimised as the sanitizers advise
 # (-O1), with line tables for the reports.
 build_sanitized() {
-  local sanitized=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -DNDEBUG")
+  local sanitized=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -DNDEBUG" "${unity[@]}")
   case "$1" in
     build-asan) sanitized+=(-DCOLOUR_PATTERN_SANITIZE=address,undefined -DCMAKE_CXX_COMPILER=clang++) ;;
     build-tsan) sanitized+=(-DCOLOUR_PATTERN_SANITIZE=thread) ;;
@@ -228,7 +234,7 @@ build_windows() {
 }
 build_windows_unlocked() {
   JOBS=$jobs cmake/mingw-deps.sh "$windows_dir"
-  configure "$windows_dir" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+  configure "$windows_dir" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake "${unity[@]}" \
     -DCMAKE_PREFIX_PATH="$PWD/$windows_dir/sdl2/install;$PWD/$windows_dir/gtest/install" \
     "-DBUILD_TESTING=$1" "-DCOLOUR_PATTERN_REQUIRE_TESTS=$1"
   cmake --build "$windows_dir" -j "$jobs"

@@ -168,4 +168,12 @@ int run_tool(const SpawnOptions& options, std::chrono::milliseconds hang_guard,
   return code.value_or(-1);
 }
 
+std::filesystem::path make_private_dir(const std::string& prefix) {
+  std::string name = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
+  if (mkdtemp(name.data()) == nullptr) {
+    throw std::system_error(errno, std::generic_category(), "mkdtemp " + name);
+  }
+  return name;
+}
+
 }  // namespace e2e

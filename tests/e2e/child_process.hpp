@@ -64,4 +64,9 @@ inline constexpr std::chrono::seconds kToolGuard{10};
 int run_tool(const SpawnOptions& options, std::chrono::milliseconds hang_guard,
              std::string* output = nullptr);
 
+// A new folder for a child's files (a compositor's runtime folder, its configuration):
+// `prefix`-XXXXXX in the temporary folder, open to its owner only; throws with the reason
+// when it cannot be made.
+std::filesystem::path make_private_dir(const std::string& prefix);
+
 }  // namespace e2e

@@ -6,7 +6,6 @@
 #include <csignal>
 #include <fstream>
 #include <stdexcept>
-#include <system_error>
 #include <thread>
 
 #include "core/palette.hpp"
@@ -15,17 +14,9 @@
 namespace e2e {
 namespace {
 
-constexpr char kSocket[] = "wayland-desktop";
+constexpr char kDesktopSocket[] = "wayland-desktop";
 // The compositor's output window inside the 1280 x 1024 Xvfb.
 constexpr int kOutputWidth = 1024, kOutputHeight = 768;
-
-std::filesystem::path make_private_dir() {
-  std::string name = (std::filesystem::temp_directory_path() / "desktop-e2e-XXXXXX").string();
-  if (mkdtemp(name.data()) == nullptr) {
-    throw std::system_error(errno, std::generic_category(), "mkdtemp");
-  }
-  return name;
-}
 
 // Where in `output` the 640 x 480 picture `want` shows at `scale` device pixels per pixel,
 // if it does: a row through the prompt's letters finds the candidates, the whole picture
@@ -81,7 +72,7 @@ std::optional<std::string> desktop_missing(Desktop desktop) {
 DesktopSession::DesktopSession(Desktop desktop, const DesktopSetup& setup)
     : desktop_(desktop),
       xvfb_(ScreenSize{static_cast<int>(1280 * setup.scale), static_cast<int>(1024 * setup.scale)}),
-      dir_(make_private_dir()),
+      dir_(make_private_dir("desktop-e2e")),
       scale_(setup.scale),
       pixel_scale_(static_cast<int>(std::lround(setup.scale))) {
   if (desktop == Desktop::gnome && setup.scale != 1.0) {
@@ -127,7 +118,7 @@ DesktopSession::DesktopSession(Desktop desktop, const DesktopSetup& setup)
   const std::string width = std::to_string(kOutputWidth), height = std::to_string(kOutputHeight);
   if (desktop == Desktop::gnome) {
     options.argv = {std::string(kMutterPath), "--nested", "--wayland", "--no-x11",
-                    std::string("--wayland-display=") + kSocket};
+                    std::string("--wayland-display=") + kDesktopSocket};
     options.environment.push_back("MUTTER_DEBUG_DUMMY_MODE_SPECS=" + width + "x" + height);
   } else {
     // kwin's binary carries a file capability that a container's bounding set may lack,
@@ -139,7 +130,7 @@ DesktopSession::DesktopSession(Desktop desktop, const DesktopSetup& setup)
                     "--x11-display",
                     xvfb_.display(),
                     "--socket",
-                    kSocket,
+                    kDesktopSocket,
                     "--width",
                     width,
                     "--height",
@@ -162,7 +153,7 @@ DesktopSession::DesktopSession(Desktop desktop, const DesktopSetup& setup)
     std::filesystem::remove_all(dir_, ignored);
     throw std::runtime_error(what + ":\n" + output);
   };
-  while (!std::filesystem::exists(dir_ / kSocket)) {
+  while (!std::filesystem::exists(dir_ / kDesktopSocket)) {
     if (!compositor_->running() || std::chrono::steady_clock::now() >= deadline) {
       give_up("the compositor did not start");
     }
@@ -183,7 +174,7 @@ DesktopSession::DesktopSession(Desktop desktop, const DesktopSetup& setup)
 
   ProgramCommand command = native_program();
   command.environment = {"XDG_RUNTIME_DIR=" + dir_.string(),
-                         std::string("WAYLAND_DISPLAY=") + kSocket};
+                         std::string("WAYLAND_DISPLAY=") + kDesktopSocket};
   command.environment.insert(command.environment.end(), setup.environment.begin(),
                              setup.environment.end());
   program_ = std::make_unique<Program>(std::nullopt, command);  // no X display: Wayland only

@@ -20,15 +20,13 @@ namespace {
 constexpr char kNative[] = "xwayland disable\n";
 constexpr char kWithXwayland[] = "xwayland force\n";
 
-std::filesystem::path make_private_dir() {
-  std::string name = (std::filesystem::temp_directory_path() / "sway-e2e-XXXXXX").string();
-  if (mkdtemp(name.data()) == nullptr)
-    throw std::system_error(errno, std::generic_category(), "mkdtemp");
+std::filesystem::path make_sway_dir() {
+  std::filesystem::path dir = make_private_dir("sway-e2e");
   // nobody must pass through to its runtime directory, and read the configuration.
-  std::filesystem::permissions(name, std::filesystem::perms::owner_all |
-                                         std::filesystem::perms::group_exec |
-                                         std::filesystem::perms::others_exec);
-  return name;
+  std::filesystem::permissions(dir, std::filesystem::perms::owner_all |
+                                        std::filesystem::perms::group_exec |
+                                        std::filesystem::perms::others_exec);
+  return dir;
 }
 
 void give_to_nobody(const std::filesystem::path& path) {
@@ -41,7 +39,7 @@ void give_to_nobody(const std::filesystem::path& path) {
 }  // namespace
 
 Sway::Sway(Xwayland xwayland, std::string_view extra_config)
-    : base_dir_(make_private_dir()), runtime_dir_(base_dir_ / "runtime") {
+    : base_dir_(make_sway_dir()), runtime_dir_(base_dir_ / "runtime") {
   std::filesystem::create_directory(runtime_dir_);
   std::filesystem::permissions(runtime_dir_, std::filesystem::perms::owner_all);
   give_to_nobody(runtime_dir_);

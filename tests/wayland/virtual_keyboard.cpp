@@ -12,16 +12,11 @@
 #include <string>
 #include <thread>
 
+#include "input_time.hpp"
 #include "virtual-keyboard-unstable-v1-client-protocol.h"
 
 namespace e2e {
 namespace {
-
-std::uint32_t now_ms() {
-  return static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                        std::chrono::steady_clock::now().time_since_epoch())
-                                        .count());
-}
 
 // The modifier keys of "ctrl+", "alt+", "shift+" and "super+", by evdev code.
 std::uint32_t modifier_code(std::string_view name) {
@@ -166,7 +161,7 @@ void VirtualKeyboard::send(const Stroke& s) {
 // passes on the modifiers the keyboard reports, not what it would make of the keys.
 void VirtualKeyboard::key(std::uint32_t code, bool down) {
   zwp_virtual_keyboard_v1_key(
-      keyboard_, now_ms(), code,
+      keyboard_, input_time_ms(), code,
       down ? WL_KEYBOARD_KEY_STATE_PRESSED : WL_KEYBOARD_KEY_STATE_RELEASED);
   const xkb_state_component changed =
       xkb_state_update_key(state_.get(), code + 8, down ? XKB_KEY_DOWN : XKB_KEY_UP);

@@ -2,23 +2,14 @@
 
 #include <linux/input-event-codes.h>
 
-#include <chrono>
 #include <cstdint>
 #include <stdexcept>
 #include <string_view>
 
+#include "input_time.hpp"
 #include "virtual-pointer-unstable-v1-client-protocol.h"
 
 namespace e2e {
-namespace {
-
-std::uint32_t now_ms() {
-  return static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                        std::chrono::steady_clock::now().time_since_epoch())
-                                        .count());
-}
-
-}  // namespace
 
 VirtualPointer::VirtualPointer(const std::filesystem::path& socket)
     : display_(wl_display_connect(socket.c_str())) {
@@ -57,10 +48,11 @@ VirtualPointer::~VirtualPointer() {
 
 void VirtualPointer::click(int x, int y, int width, int height) {
   const auto u = [](int value) { return static_cast<std::uint32_t>(value); };
-  zwlr_virtual_pointer_v1_motion_absolute(pointer_, now_ms(), u(x), u(y), u(width), u(height));
+  zwlr_virtual_pointer_v1_motion_absolute(pointer_, input_time_ms(), u(x), u(y), u(width),
+                                          u(height));
   zwlr_virtual_pointer_v1_frame(pointer_);
   for (const auto state : {WL_POINTER_BUTTON_STATE_PRESSED, WL_POINTER_BUTTON_STATE_RELEASED}) {
-    zwlr_virtual_pointer_v1_button(pointer_, now_ms(), BTN_LEFT, state);
+    zwlr_virtual_pointer_v1_button(pointer_, input_time_ms(), BTN_LEFT, state);
     zwlr_virtual_pointer_v1_frame(pointer_);
   }
   sync();

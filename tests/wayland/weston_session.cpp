@@ -18,7 +18,7 @@ constexpr char kWestonIni[] =
     "[shell]\n"
     "animation=none\nclose-animation=none\nstartup-animation=none\nfocus-animation=none\n"
     "panel-position=none\nbackground-color=0xff404040\n";
-constexpr const char* kSocket = "wayland-e2e";
+constexpr const char* kWestonSocket = "wayland-e2e";
 
 // For a look at a failure: the output as it was, in the test's working directory.
 void save_ppm(const RgbImage& image) {
@@ -73,15 +73,13 @@ std::optional<::Window> wait_for_output(XConnection& x) {
 }  // namespace
 
 Weston::Weston(const std::string& display) {
-  std::string dir = (std::filesystem::temp_directory_path() / "weston-e2e-XXXXXX").string();
-  if (mkdtemp(dir.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  dir_ = dir;
+  dir_ = make_private_dir("weston-e2e");
   std::ofstream(dir_ / "weston.ini") << kWestonIni;
   SpawnOptions options;
   options.argv = {kWestonPath,
                   "--backend=x11-backend.so",
                   "--use-pixman",
-                  "--socket=" + std::string(kSocket),
+                  "--socket=" + std::string(kWestonSocket),
                   "--width=" + std::to_string(kOutputWidth),
                   "--height=" + std::to_string(kOutputHeight),
                   "--config=" + (dir_ / "weston.ini").string()};
@@ -90,7 +88,7 @@ Weston::Weston(const std::string& display) {
   options.capture_stderr = true;
   server_ = std::make_unique<ChildProcess>(options);
   const auto deadline = std::chrono::steady_clock::now() + 10s;
-  while (!std::filesystem::exists(dir_ / kSocket)) {
+  while (!std::filesystem::exists(dir_ / kWestonSocket)) {
     if (!server_->running() || std::chrono::steady_clock::now() >= deadline)
       throw std::runtime_error("weston did not start:\n" + server_->captured_output());
     std::this_thread::sleep_for(10ms);
@@ -104,7 +102,7 @@ Weston::~Weston() {
 }
 
 std::vector<std::string> Weston::client_environment() const {
-  return {"XDG_RUNTIME_DIR=" + dir_.string(), std::string("WAYLAND_DISPLAY=") + kSocket};
+  return {"XDG_RUNTIME_DIR=" + dir_.string(), std::string("WAYLAND_DISPLAY=") + kWestonSocket};
 }
 
 WestonSession::WestonSession(const Keyboard& keyboard, std::vector<std::string> extra_environment)
