@@ -89,9 +89,17 @@ height=$(awk '/Height:/ {print $NF}' <<<"$geometry")
 [ "$width" = 640 ] && [ "$height" = 480 ] || fail "the window is ${width}x${height}, not 640x480"
 # A desktop shell ties the window to its launcher by the class the desktop entry names.
 wm_class=$(sed -n 's/^StartupWMClass=//p' /usr/share/applications/*colour_pattern*.desktop)
-xprop -id "$window" WM_CLASS | grep -q "= \"$wm_class\", \"$wm_class\"$" ||
-  fail "the window's $(xprop -id "$window" WM_CLASS) does not match StartupWMClass=$wm_class"
-xprop -id "$window" _NET_WM_ICON | grep -q 'Icon (32 x 32)' || fail "the window carries no 32 x 32 icon"
+class=$(xprop -id "$window" WM_CLASS)
+grep -q "= \"$wm_class\", \"$wm_class\"$" <<<"$class" ||
+  fail "the window's $class does not match StartupWMClass=$wm_class"
+# A taskbar follows the icon property as it changes, so a moment's wait for it is allowed.
+# xprop's answer is read whole: grep -q leaving early would fail xprop under pipefail.
+for _ in $(seq 20); do
+  icon=$(xprop -id "$window" _NET_WM_ICON 2>&1 || true)
+  grep -q 'Icon (32 x 32)' <<<"$icon" && break
+  sleep 0.1
+done
+grep -q 'Icon (32 x 32)' <<<"$icon" || fail "the window carries no 32 x 32 icon; xprop says: $(head -n 2 <<<"$icon")"
 echo "window class $wm_class, as the desktop entry says; a 32 x 32 icon"
 
 # The text of the prompt: as many lit pixels in the first text row's 20 cells as the
