@@ -136,8 +136,8 @@ build_unlocked() {
 }
 
 # The trees that are built whole rather than edited and rebuilt (the sanitizers', the
-# Windows one) compile several sources at a time, reading each shared header once for
-# them: a third less compiling. build/ compiles one source at a time, as lint reads it
+# Windows one, the page's) compile several sources at a time, reading each shared header
+# once for them: a third less compiling. build/ compiles one source at a time, as lint reads it
 # and so that a source that misses an include shows.
 unity=(-DCMAKE_UNITY_BUILD=ON)
 
@@ -167,7 +167,7 @@ build_web() {
   locked build-web build_web_unlocked "$1"
 }
 build_web_unlocked() {
-  emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release -DCOLOUR_PATTERN_WERROR=ON \
+  emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release -DCOLOUR_PATTERN_WERROR=ON "${unity[@]}" \
     "-DBUILD_TESTING=$1" "-DCOLOUR_PATTERN_REQUIRE_TESTS=$1" \
     "-DCMAKE_CROSSCOMPILING_EMULATOR=$(command -v node);--no-experimental-fetch"
   cmake --build build-web -j "$jobs"
