@@ -3,8 +3,8 @@
 // Chromium and Firefox, each served cross-origin isolated, served plainly and opened
 // from disk, and webkit.test.mjs in WebKitGTK. Each run is a node --test process of
 // its own with its own browser, JOBS (default: the cores, at most 7) at a time; a
-// run's report is printed whole when it ends; a WebKit run whose driver stalled is run once
-// more. Exits 1 when any run failed.
+// run's report is printed whole when it ends, and a WebKit run whose driver stalled is
+// run once more. Exits 1 when any run failed.
 //   node tests/web/run_all.mjs [ENGINE...]     (./dev.sh web test builds first)
 import {spawn} from 'node:child_process';
 import {availableParallelism} from 'node:os';
