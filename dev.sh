@@ -137,8 +137,8 @@ build_unlocked() {
 
 # The trees that are built whole rather than edited and rebuilt (the sanitizers', the
 # Windows one, the page's) compile several sources at a time, reading each shared header
-# once for them: a third less compiling. build/ compiles one source at a time, as lint reads it
-# and so that a source that misses an include shows.
+# once for them: a third less compiling. build/ compiles one source at a time, as lint
+# reads it and so that a source that misses an include shows.
 unity=(-DCMAKE_UNITY_BUILD=ON)
 
 # build_sanitized build-asan | build-tsan: ASan+UBSan with clang, TSan with g++, so that
