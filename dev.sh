@@ -136,9 +136,9 @@ build_unlocked() {
 }
 
 # The trees that are built whole rather than edited and rebuilt (the sanitizers', the
-# Windows one, the page's) compile several sources at a time, reading each shared header
-# once for them: a third less compiling. build/ compiles one source at a time, as lint
-# reads it and so that a source that misses an include shows.
+# package's, the Windows one, the page's) compile several sources at a time, reading each
+# shared header once for them: a third less compiling. build/ compiles one source at a
+# time, as lint reads it and so that a source that misses an include shows.
 unity=(-DCMAKE_UNITY_BUILD=ON)
 
 # build_sanitized build-asan | build-tsan: ASan+UBSan with clang, TSan with g++, so that
@@ -384,7 +384,7 @@ case "$command" in
     umask 022
     # Debian's hardening flags, as a Debian build of the package would use them.
     export DEB_BUILD_MAINT_OPTIONS=hardening=+all
-    configure build-package -DBUILD_TESTING=OFF -DCOLOUR_PATTERN_REQUIRE_ICONS=ON "${desktop[@]}" \
+    configure build-package -DBUILD_TESTING=OFF -DCOLOUR_PATTERN_REQUIRE_ICONS=ON "${desktop[@]}" "${unity[@]}" \
       "-DCMAKE_CXX_FLAGS=$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)" \
       "-DCMAKE_EXE_LINKER_FLAGS=$(dpkg-buildflags --get LDFLAGS)"
     cmake --build build-package -j "$jobs"
