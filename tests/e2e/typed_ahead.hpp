@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "expected_screen.hpp"
@@ -41,32 +43,45 @@ inline testing::AssertionResult answer(WindowDriver& session, std::string_view t
 // The longest whole number a single holds: 39 ones, 1.1E+38.
 inline constexpr int kOnes = 39;
 
-// How many ones the count prompt shows, 1 to kOnes, followed by `marker` and nothing
-// else; nullopt for any other picture.
-inline std::optional<int> ones_shown(const RgbImage& window, std::string_view marker) {
+// The count prompt showing 1 to kOnes ones followed by `marker`: element n - 1 for n ones.
+inline std::vector<expected::Picture> prompts_with_ones(std::string_view marker) {
+  std::vector<expected::Picture> prompts;
   for (int n = 1; n <= kOnes; ++n) {
-    const expected::Picture want =
-        expected::count_prompt(std::string(n, '1') + std::string(marker));
-    if (window_difference(want, window).empty()) return n;
+    prompts.push_back(expected::count_prompt(std::string(n, '1') + std::string(marker)));
+  }
+  return prompts;
+}
+
+// How many ones of `prompts` (prompts_with_ones) the window shows; nullopt for any other
+// picture.
+inline std::optional<int> ones_shown(const RgbImage& window,
+                                     const std::vector<expected::Picture>& prompts) {
+  for (std::size_t i = 0; i < prompts.size(); ++i) {
+    if (window_difference(prompts[i], window).empty()) return static_cast<int>(i) + 1;
   }
   return std::nullopt;
 }
 
 // How many of the ones typed after "w" reached the manual entry's count prompt. Once the
 // prompt shows ones, the marker "e" is typed: the ones it follows are all there were.
+// Every look compares the window with up to kOnes pictures, so looks are paced.
 inline std::optional<int> ones_kept_before_marker(WindowDriver& session) {
+  const std::vector<expected::Picture> ones = prompts_with_ones("");
+  const std::vector<expected::Picture> marked_ones = prompts_with_ones("e");
   const auto deadline = std::chrono::steady_clock::now() + 5s;
   for (bool shown = false; !shown && std::chrono::steady_clock::now() < deadline;) {
     const auto window = session.capture();
-    shown = window && ones_shown(*window, "");
+    shown = window && ones_shown(*window, ones);
+    if (!shown) std::this_thread::sleep_for(kLookPause);
   }
   for (int attempt = 0; attempt < 3; ++attempt) {
     session.key("e");  // a repeated "e" is dropped by the entry
     const auto marked = std::chrono::steady_clock::now() + 2s;
     while (std::chrono::steady_clock::now() < marked) {
       if (const auto window = session.capture()) {
-        if (const std::optional<int> n = ones_shown(*window, "e")) return n;
+        if (const std::optional<int> n = ones_shown(*window, marked_ones)) return n;
       }
+      std::this_thread::sleep_for(kLookPause);
     }
   }
   return std::nullopt;

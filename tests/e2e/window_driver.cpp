@@ -18,7 +18,7 @@ testing::AssertionResult WindowDriver::poll_until_shown(const expected::Picture&
     if (between) {
       between();
     } else {
-      std::this_thread::sleep_for(20ms);
+      std::this_thread::sleep_for(kLookPause);
     }
   }
   const std::optional<int> exited = program().wait_for_exit(0ms);

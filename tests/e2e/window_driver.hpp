@@ -31,6 +31,9 @@ namespace e2e {
 // A typist's pace between two characters.
 inline constexpr int kTypingDelayMs = 12;
 
+// The pause between two looks at a window that does not yet show what a test waits for.
+inline constexpr std::chrono::milliseconds kLookPause{20};
+
 // The keyboard the user types on: its xkb layout, as a compositor's keyboard takes it, and
 // whether its keypad's decimal key types a comma with Num Lock on (German and many other
 // layouts) rather than a point. An X server keeps its US keymap and gets the keypad's

@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <fstream>
-#include <iterator>
 #include <stdexcept>
 #include <thread>
 
@@ -24,10 +23,19 @@ std::optional<RgbImage> read_ppm(const std::filesystem::path& file) {
     return std::nullopt;
   }
   in.get();  // the one whitespace byte before the samples
-  const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)),
-                                         std::istreambuf_iterator<char>());
+  if (width <= 0 || height <= 0) return std::nullopt;
   const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-  if (bytes.size() < count * 3) return std::nullopt;
+  // The samples in one read, once the file is known to hold them all: a test reads many
+  // captures, and read byte by byte they took the sanitizers' builds most of the harness's
+  // time.
+  const std::streampos samples = in.tellg();
+  in.seekg(0, std::ios::end);
+  if (!in || in.tellg() - samples < static_cast<std::streamoff>(count * 3)) return std::nullopt;
+  in.seekg(samples);
+  std::vector<unsigned char> bytes(count * 3);
+  if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) {
+    return std::nullopt;
+  }
   RgbImage image{width, height, std::vector<std::uint32_t>(count)};
   for (std::size_t i = 0; i < count; ++i) {
     image.pixels[i] =
