@@ -119,9 +119,10 @@ locked() {
 
 # configure DIR [cmake options...]
 configure() {
-  local dir=$1
+  local dir=$1 whole=()
   shift
-  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DCOLOUR_PATTERN_WERROR=ON "$@"
+  [ "$dir" != build ] || whole=("${build_unity[@]}")
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DCOLOUR_PATTERN_WERROR=ON "${whole[@]}" "$@"
 }
 
 # build DIR [cmake options...]: every target, the tests and benchmarks required.
@@ -138,8 +139,11 @@ build_unlocked() {
 # The trees that are built whole rather than edited and rebuilt (the sanitizers', the
 # package's, the Windows one, the page's) compile several sources at a time, reading each
 # shared header once for them: a third less compiling. build/ compiles one source at a
-# time, as lint reads it and so that a source that misses an include shows.
+# time, so that an edit recompiles only its own source, but on CI's throwaway machine,
+# which builds it whole once. (lint reads every source on its own in a tree of its own.)
 unity=(-DCMAKE_UNITY_BUILD=ON)
+build_unity=(-DCMAKE_UNITY_BUILD=OFF)
+[ "${CI:-}" != true ] || build_unity=("${unity[@]}")
 
 # build_sanitized build-asan | build-tsan: ASan+UBSan with clang, TSan with g++, so that
 # every test builds and passes with both compilers; optimised as the sanitizers advise
@@ -187,7 +191,7 @@ prepare_browser_tests() {
 }
 
 build_web_expectations() {
-  cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DCOLOUR_PATTERN_WERROR=ON
+  configure build
   cmake --build build -j "$jobs" --target web_expected_screens page_key_cases
 }
 
@@ -197,11 +201,12 @@ npm_modules() {
     (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
 }
 
-# clang-tidy's copy of the desktop build's compile commands, the build made first if need be.
-tidy_commands() {
-  [ -f build/compile_commands.json ] || build_unlocked build "${desktop[@]}"
-  mkdir -p build/tidy
-  cp build/compile_commands.json build/tidy/
+# lint's tree, build-lint/: the desktop build's compile commands one source at a time
+# whatever build/ is, and the code the build generates, which the sources include;
+# nothing is compiled.
+lint_tree() {
+  configure build-lint -DCOLOUR_PATTERN_REQUIRE_TESTS=ON -DCMAKE_UNITY_BUILD=OFF "${desktop[@]}"
+  cmake --build build-lint --target generated_code
 }
 
 # The Windows build: MinGW-w64 with posix threads, SDL2 and GoogleTest built for it
@@ -363,12 +368,13 @@ case "$command" in
     install_missing "${lint_packages[@]}"
     # Formatting: every source as .clang-format has it.
     git ls-files '*.cpp' '*.hpp' | xargs clang-format --dry-run --Werror
-    # clang-tidy over every source of the desktop build, with a copy of its compile
-    # commands: a stage that configures build/ again meanwhile writes them anew.
-    locked build tidy_commands
-    sed -n 's|^ *"file": "\(.*\)",\{0,1\}$|\1|p' build/tidy/compile_commands.json |
+    # clang-tidy over every source of the desktop build, each read on its own, so that a
+    # source that misses an include shows. One source a process, so that no core is left
+    # with a batch when the others are done.
+    locked build-lint lint_tree
+    sed -n 's|^ *"file": "\(.*\)",\{0,1\}$|\1|p' build-lint/compile_commands.json |
       grep "^$PWD/" | grep -v "^$PWD/build" | sort -u |
-      xargs -P "$jobs" -n 4 clang-tidy -p build/tidy --quiet 2>/dev/null
+      xargs -P "$jobs" -n 1 clang-tidy -p build-lint --quiet 2>/dev/null
     echo "lint: clean"
     ;;
   screenshot)
