@@ -62,12 +62,17 @@ export async function launchWebKit() {
   };
   await startDriver();
   // A command's answer within `timeout` ms; a session takes longest, a MiniBrowser to start.
+  // The abort is timed here rather than by AbortSignal.timeout, whose signal node 18 lets
+  // go unfired: a stalled driver then held the fetch until undici gave up after 300 s.
   const call = async (method, path, body, timeout = 60000) => {
     for (let attempt = 0; ; ++attempt) {
+      const controller = new AbortController();
+      let stalled = false;
+      const timer = setTimeout(() => { stalled = true; controller.abort(); }, timeout);
       try {
         const response = await fetch(base + path, {
           method, headers: {'Content-Type': 'application/json'}, body: body && JSON.stringify(body),
-          signal: AbortSignal.timeout(timeout),
+          signal: controller.signal,
         });
         const reply = await response.json();
         if (reply.value?.error) throw new Error(`WebDriver ${path}: ${reply.value.error}: ${reply.value.message}`);
@@ -79,10 +84,12 @@ export async function launchWebKit() {
           continue;
         }
         // An abort says nothing of its own in a test's report: name the command.
-        if (error.name === 'TimeoutError') {
+        if (stalled) {
           throw new DriverStalled(`WebKitWebDriver did not answer ${method} ${path} within ${timeout / 1000} s`);
         }
         throw error;
+      } finally {
+        clearTimeout(timer);
       }
     }
   };
