@@ -83,8 +83,9 @@ export async function launchWebKit() {
           await new Promise((done) => setTimeout(done, 100));
           continue;
         }
-        // An abort says nothing of its own in a test's report: name the command.
-        if (stalled) {
+        // An abort says nothing of its own in a test's report: name the command. undici's
+        // own limit for an answer's headers, should it come first, is a stall as well.
+        if (stalled || error.cause?.code === 'UND_ERR_HEADERS_TIMEOUT') {
           throw new DriverStalled(`WebKitWebDriver did not answer ${method} ${path} within ${timeout / 1000} s`);
         }
         throw error;
