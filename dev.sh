@@ -201,12 +201,24 @@ npm_modules() {
     (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
 }
 
-# lint's tree, build-lint/: the desktop build's compile commands one source at a time
-# whatever build/ is, and the code the build generates, which the sources include;
-# nothing is compiled.
+# lint's trees: build-lint/ has the desktop build's compile commands one source at a time
+# whatever build/ is, build-lint-batches/ those of its unity build; both the code the
+# build generates, which the sources include. Nothing is compiled.
 lint_tree() {
   configure build-lint -DCOLOUR_PATTERN_REQUIRE_TESTS=ON -DCMAKE_UNITY_BUILD=OFF "${desktop[@]}"
   cmake --build build-lint --target generated_code
+  configure build-lint-batches -DCOLOUR_PATTERN_REQUIRE_TESTS=ON "${unity[@]}" "${desktop[@]}"
+  cmake --build build-lint-batches --target generated_code
+}
+
+# lint_units TREE PATTERN [clang-tidy options...]: one line of clang-tidy arguments for each
+# source of TREE's compile commands whose path under the checkout matches PATTERN.
+lint_units() {
+  local tree=$1 pattern=$2
+  shift 2
+  sed -n 's|^ *"file": "\(.*\)",\{0,1\}$|\1|p' "$tree/compile_commands.json" |
+    sed -n "s|^$PWD/||p" | grep -E "$pattern" | sort -u |
+    sed "s|^|-p $tree $* |"
 }
 
 # The Windows build: MinGW-w64 with posix threads, SDL2 and GoogleTest built for it
@@ -368,13 +380,19 @@ case "$command" in
     install_missing "${lint_packages[@]}"
     # Formatting: every source as .clang-format has it.
     git ls-files '*.cpp' '*.hpp' | xargs clang-format --dry-run --Werror
-    # clang-tidy over every source of the desktop build, each read on its own, so that a
-    # source that misses an include shows. One source a process, so that no core is left
-    # with a batch when the others are done.
+    # clang-tidy over every source of the desktop build. The program's, the screen's and
+    # the tools' sources are read each on its own, so that a source that misses an include
+    # shows. The tests and benchmarks are read as their targets' unity build batches them:
+    # gtest's and the standard library's headers are then checked once a batch instead of
+    # once a source, and a check sees the calls between the sources of a target. Their
+    # batches are sources that include sources, which is all the suspicious-include check
+    # would say of them. One batch or source a process, the batches (the longest) first,
+    # so that no core is left with a long one when the others are done.
     locked build-lint lint_tree
-    sed -n 's|^ *"file": "\(.*\)",\{0,1\}$|\1|p' build-lint/compile_commands.json |
-      grep "^$PWD/" | grep -v "^$PWD/build" | sort -u |
-      xargs -P "$jobs" -n 1 clang-tidy -p build-lint --quiet 2>/dev/null
+    { lint_units build-lint-batches '^build-lint-batches/(tests|bench)/.*\.cxx$' \
+        --checks=-bugprone-suspicious-include
+      lint_units build-lint '^(app|packaging|program|screen)/'
+    } | xargs -P "$jobs" -L 1 clang-tidy --quiet 2>/dev/null
     echo "lint: clean"
     ;;
   screenshot)

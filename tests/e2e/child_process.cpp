@@ -110,10 +110,7 @@ ChildProcess::ChildProcess(const SpawnOptions& options) {
 }
 
 ChildProcess::~ChildProcess() {
-  try {
-    stop(SIGKILL, 2s);
-  } catch (...) {  // a destructor must not throw; the child is gone or beyond reach
-  }
+  stop(SIGKILL, 2s);
   if (!output_file_.empty()) {
     std::error_code ignored;
     std::filesystem::remove(output_file_, ignored);
@@ -137,12 +134,15 @@ std::optional<int> ChildProcess::wait_for_exit(std::chrono::milliseconds timeout
   return exit_code_;
 }
 
-void ChildProcess::stop(int signal, std::chrono::milliseconds grace) {
+void ChildProcess::stop(int signal, std::chrono::milliseconds grace) noexcept {
   if (exit_code_) return;
-  kill(pid_, signal);
-  if (!wait_for_exit(grace)) {
-    kill(pid_, SIGKILL);
-    wait_for_exit(std::chrono::hours(1));
+  try {
+    kill(pid_, signal);
+    if (!wait_for_exit(grace)) {
+      kill(pid_, SIGKILL);
+      wait_for_exit(std::chrono::hours(1));
+    }
+  } catch (...) {  // waitpid failed: the child is gone or beyond reach
   }
 }
 

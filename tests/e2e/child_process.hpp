@@ -42,7 +42,8 @@ class ChildProcess {
   bool running() { return !wait_for_exit(0ms).has_value(); }
 
   // Sends `signal`, then reaps the child (SIGKILL after `grace` if it is still there).
-  void stop(int signal, std::chrono::milliseconds grace);
+  // Never throws: the destructors of the servers' owners call it.
+  void stop(int signal, std::chrono::milliseconds grace) noexcept;
   // Sends `signal` and returns at once; nothing once the child has been reaped.
   void signal(int signal);
 
