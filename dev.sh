@@ -209,6 +209,12 @@ lint_tree() {
   cmake --build build-lint --target generated_code
   configure build-lint-batches -DCOLOUR_PATTERN_REQUIRE_TESTS=ON "${unity[@]}" "${desktop[@]}"
   cmake --build build-lint-batches --target generated_code
+  # A batch is read under the .clang-tidy of its sources' folder, as they are.
+  local config
+  for config in $(git ls-files '*/.clang-tidy'); do
+    mkdir -p "build-lint-batches/$(dirname "$config")"
+    ln -sfn "$PWD/$config" "build-lint-batches/$config"
+  done
 }
 
 # lint_units TREE PATTERN [clang-tidy options...]: one line of clang-tidy arguments for each
