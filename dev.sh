@@ -217,13 +217,14 @@ lint_tree() {
   done
 }
 
-# lint_units TREE PATTERN [clang-tidy options...]: one line of clang-tidy arguments for each
-# source of TREE's compile commands whose path under the checkout matches PATTERN.
+# lint_units TREE -E|-Ev PATTERN [clang-tidy options...]: one line of clang-tidy arguments
+# for each source of TREE's compile commands whose path under the checkout matches (-E) or
+# does not match (-Ev) PATTERN.
 lint_units() {
-  local tree=$1 pattern=$2
-  shift 2
+  local tree=$1 match=$2 pattern=$3
+  shift 3
   sed -n 's|^ *"file": "\(.*\)",\{0,1\}$|\1|p' "$tree/compile_commands.json" |
-    sed -n "s|^$PWD/||p" | grep -E "$pattern" | sort -u |
+    sed -n "s|^$PWD/||p" | grep "$match" "$pattern" | sort -u |
     sed "s|^|-p $tree $* |"
 }
 
@@ -386,18 +387,18 @@ case "$command" in
     install_missing "${lint_packages[@]}"
     # Formatting: every source as .clang-format has it.
     git ls-files '*.cpp' '*.hpp' | xargs clang-format --dry-run --Werror
-    # clang-tidy over every source of the desktop build. The program's, the screen's and
-    # the tools' sources are read each on its own, so that a source that misses an include
-    # shows. The tests and benchmarks are read as their targets' unity build batches them:
-    # gtest's and the standard library's headers are then checked once a batch instead of
-    # once a source, and a check sees the calls between the sources of a target. Their
-    # batches are sources that include sources, which is all the suspicious-include check
-    # would say of them. One batch or source a process, the batches (the longest) first,
-    # so that no core is left with a long one when the others are done.
+    # clang-tidy over every source of the desktop build. The tests and benchmarks are read
+    # as their targets' unity build batches them, every other source (the program's, the
+    # screen's, the tools') each on its own, so that a source that misses an include shows.
+    # In a batch, gtest's and the standard library's headers are checked once instead of
+    # once a source, and a check sees the calls between the sources of a target. A batch
+    # is a source that includes sources, which is all the suspicious-include check would
+    # say of it. One batch or source a process, the batches (the longest) first, so that
+    # no core is left with a long one when the others are done.
     locked build-lint lint_tree
-    { lint_units build-lint-batches '^build-lint-batches/(tests|bench)/.*\.cxx$' \
+    { lint_units build-lint-batches -E '^build-lint-batches/(tests|bench)/.*\.cxx$' \
         --checks=-bugprone-suspicious-include
-      lint_units build-lint '^(app|packaging|program|screen)/'
+      lint_units build-lint -Ev '^(build|tests|bench)'
     } | xargs -P "$jobs" -L 1 clang-tidy --quiet 2>/dev/null
     echo "lint: clean"
     ;;
