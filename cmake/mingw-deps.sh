@@ -17,9 +17,11 @@ if [ ! -f "$sdl/install/lib/cmake/SDL2/SDL2Config.cmake" ]; then
   (cd "$sdl" && apt-get source -q --download-only libsdl2 >/dev/null)
   dpkg-source -q -x --skip-debianization "$sdl"/libsdl2_*.dsc "$sdl/src" >/dev/null
   # Only what a window with a software surface and a keyboard needs: no audio, joystick,
-  # haptic, sensor or GPU renderer code is compiled or linked.
+  # haptic, sensor or GPU renderer code is compiled or linked. Optimised for size: the
+  # program draws every pixel itself, SDL only opens the window, passes the keys and shows
+  # the surface; a quarter less compiling than -O3, and a smaller program.
   cmake -S "$sdl/src" -B "$sdl/build" -G "Unix Makefiles" \
-    -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=MinSizeRel \
     -DCMAKE_INSTALL_PREFIX="$sdl/install" \
     -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF \
     -DSDL_AUDIO=OFF -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_HIDAPI=OFF -DSDL_SENSOR=OFF \

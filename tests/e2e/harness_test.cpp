@@ -6,6 +6,7 @@
 #include <X11/Xutil.h>
 #include <unistd.h>
 
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -97,6 +98,45 @@ TEST_F(PaintedWindow, ClosingIsAskedWithTheWindowManagersMessage) {
   ASSERT_TRUE(got);
   EXPECT_EQ(event.xclient.message_type, XInternAtom(x_.get(), "WM_PROTOCOLS", False));
   EXPECT_EQ(static_cast<Atom>(event.xclient.data.l[0]), delete_window);
+}
+
+// A compositor's output with the picture at (left, top), each pixel `scale` device
+// pixels each way, on a grey desktop.
+RgbImage output_showing(const expected::Picture& picture, int width, int height, int left, int top,
+                        int scale) {
+  RgbImage output{width, height,
+                  std::vector<std::uint32_t>(static_cast<std::size_t>(width * height), 0x404040)};
+  for (int y = 0; y < kHeight * scale; ++y) {
+    for (int x = 0; x < kWidth * scale; ++x) {
+      output.pixels[static_cast<std::size_t>((top + y) * width + left + x)] =
+          screen::kDefaultPalette[picture.at(x / scale, y / scale)];
+    }
+  }
+  return output;
+}
+
+// The window is found where it is on the output, whatever its scale, and not found where
+// one pixel of it differs, even far from the row the candidates are found by.
+TEST(FindPicture, FindsTheWindowOnTheOutputAndNothingElse) {
+  const expected::Picture prompt = expected::count_prompt("12");
+  struct Case {
+    int width, height, left, top, scale;
+  };
+  for (const Case c : {Case{1024, 768, 37, 50, 1}, Case{1400, 1000, 3, 5, 2}}) {
+    SCOPED_TRACE("scale " + std::to_string(c.scale));
+    RgbImage output = output_showing(prompt, c.width, c.height, c.left, c.top, c.scale);
+    const std::optional<Rect> found = find_picture(output, prompt, c.scale);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->x, c.left);
+    EXPECT_EQ(found->y, c.top);
+    EXPECT_EQ(found->width, kWidth * c.scale);
+    EXPECT_EQ(found->height, kHeight * c.scale);
+
+    EXPECT_FALSE(find_picture(output, expected::count_prompt("13"), c.scale));
+    output.pixels[static_cast<std::size_t>((c.top + 400 * c.scale) * c.width + c.left + 300)] =
+        0xFFFFFF;
+    EXPECT_FALSE(find_picture(output, prompt, c.scale));
+  }
 }
 
 }  // namespace

@@ -33,15 +33,25 @@ struct ImageDeleter {
   }
 };
 
-// The 8-bit value of the channel selected by `mask`, whatever its width and position.
-std::uint32_t channel(unsigned long pixel, unsigned long mask) {
-  if (mask == 0) return 0;
-  const int shift = std::countr_zero(mask);
-  const int bits = std::popcount(mask);
-  const unsigned long value = (pixel & mask) >> shift;
-  const unsigned long max = (1UL << bits) - 1;
-  return static_cast<std::uint32_t>((value * 255 + max / 2) / max);
-}
+// The 8-bit value of the channel a visual's `mask` selects, whatever its width and
+// position: the mask is read once an image, not once a pixel.
+class Channel {
+ public:
+  explicit Channel(unsigned long mask)
+      : mask_(mask),
+        shift_(mask == 0 ? 0 : std::countr_zero(mask)),
+        max_(mask == 0 ? 0 : (1UL << std::popcount(mask)) - 1) {}
+  std::uint32_t operator()(unsigned long pixel) const {
+    if (max_ == 0) return 0;
+    const unsigned long value = (pixel & mask_) >> shift_;
+    return static_cast<std::uint32_t>(max_ == 255 ? value : (value * 255 + max_ / 2) / max_);
+  }
+
+ private:
+  unsigned long mask_;
+  int shift_;
+  unsigned long max_;
+};
 
 std::optional<long> window_pid(Display* display, ::Window window) {
   const Atom pid_atom = XInternAtom(display, "_NET_WM_PID", False);
@@ -179,15 +189,14 @@ std::optional<RgbImage> XConnection::capture(::Window window, const XWindowAttri
                 static_cast<unsigned>(area.height), AllPlanes, ZPixmap));
   if (!image) return std::nullopt;
   // The image's masks come from the window's visual, which need not be the screen's.
-  const unsigned long red = attrs.visual->red_mask, green = attrs.visual->green_mask,
-                      blue = attrs.visual->blue_mask;
+  const Channel red(attrs.visual->red_mask), green(attrs.visual->green_mask),
+      blue(attrs.visual->blue_mask);
   RgbImage rgb{area.width, area.height, {}};
   rgb.pixels.reserve(static_cast<std::size_t>(rgb.width * rgb.height));
   for (int y = 0; y < rgb.height; ++y) {
     for (int x = 0; x < rgb.width; ++x) {
       const unsigned long pixel = XGetPixel(image.get(), x, y);
-      rgb.pixels.push_back(channel(pixel, red) << 16 | channel(pixel, green) << 8 |
-                           channel(pixel, blue));
+      rgb.pixels.push_back(red(pixel) << 16 | green(pixel) << 8 | blue(pixel));
     }
   }
   return rgb;

@@ -8,7 +8,6 @@
 #include <stdexcept>
 #include <thread>
 
-#include "core/palette.hpp"
 #include "wayland_config.hpp"
 
 namespace e2e {
@@ -17,28 +16,6 @@ namespace {
 constexpr char kDesktopSocket[] = "wayland-desktop";
 // The compositor's output window inside the 1280 x 1024 Xvfb.
 constexpr int kOutputWidth = 1024, kOutputHeight = 768;
-
-// Where in `output` the 640 x 480 picture `want` shows at `scale` device pixels per pixel,
-// if it does: a row through the prompt's letters finds the candidates, the whole picture
-// decides.
-std::optional<Rect> find_picture(const RgbImage& output, const expected::Picture& want, int scale) {
-  const int w = 640 * scale, h = 480 * scale, row_y = 5 * scale;
-  std::vector<std::uint32_t> row(static_cast<std::size_t>(w));
-  for (int x = 0; x < w; ++x) row[x] = screen::kDefaultPalette[want.at(x / scale, 5)];
-  for (int y = 0; y + h <= output.height; ++y) {
-    for (int x = 0; x + w <= output.width; ++x) {
-      const auto start = output.pixels.begin() + (y + row_y) * output.width + x;
-      if (!std::equal(row.begin(), row.end(), start)) continue;
-      RgbImage window{w, h, std::vector<std::uint32_t>(static_cast<std::size_t>(w) * h)};
-      for (int r = 0; r < h; ++r) {
-        const auto from = output.pixels.begin() + (y + r) * output.width + x;
-        std::copy(from, from + w, window.pixels.begin() + r * w);
-      }
-      if (window_difference(want, window, scale).empty()) return Rect{x, y, w, h};
-    }
-  }
-  return std::nullopt;
-}
 
 // Whether the kwin at `kwin` (a copy of the one installed) takes `option`: kwin 6 dropped
 // some of kwin 5's, and refuses an option it does not know.

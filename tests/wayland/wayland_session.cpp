@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "unshared_work.hpp"
 #include "wayland_config.hpp"
 
 namespace e2e {
@@ -32,6 +33,9 @@ std::optional<RgbImage> read_ppm(const std::filesystem::path& file) {
   in.seekg(0, std::ios::end);
   if (!in || in.tellg() - samples < static_cast<std::streamoff>(count * 3)) return std::nullopt;
   in.seekg(samples);
+  // The samples and their decoding are this thread's alone; under ThreadSanitizer,
+  // watching a whole capture's bytes costs more than the rest of a look.
+  const unshared::UnsharedWork unshared;
   std::vector<unsigned char> bytes(count * 3);
   if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) {
     return std::nullopt;
@@ -161,8 +165,12 @@ std::optional<RgbImage> WaylandSession::capture(const ScreenRect& area) {
 
 testing::AssertionResult WaylandSession::wait_until_window_matches(
     const expected::Picture& want, std::chrono::milliseconds hang_guard) {
-  // sway may place a new window after it has first listed it.
-  return poll_until_shown(want, output_scale_, hang_guard, [this] { locate_window(); });
+  // sway may place a new window after it has first listed it: between two looks the
+  // window is looked for again, then the pause of every other kind of session.
+  return poll_until_shown(want, output_scale_, hang_guard, [this] {
+    locate_window();
+    std::this_thread::sleep_for(kLookPause);
+  });
 }
 
 testing::AssertionResult WaylandSession::set_output_scale(int scale) {

@@ -2,12 +2,10 @@
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <fstream>
 #include <stdexcept>
 #include <thread>
 
-#include "core/palette.hpp"
 #include "wayland_config.hpp"
 
 namespace e2e {
@@ -28,26 +26,6 @@ void save_ppm(const RgbImage& image) {
     out.put(static_cast<char>(pixel >> 16)).put(static_cast<char>(pixel >> 8));
     out.put(static_cast<char>(pixel));
   }
-}
-
-// Where in `output` the 640 x 480 picture `want` shows, if it does.
-std::optional<Rect> find_picture(const RgbImage& output, const expected::Picture& want) {
-  constexpr int kW = 640, kH = 480, kRow = 5;  // a row through the prompt's letters
-  std::vector<std::uint32_t> row(kW);
-  for (int x = 0; x < kW; ++x) row[x] = screen::kDefaultPalette[want.at(x, kRow)];
-  for (int y = 0; y + kH <= output.height; ++y) {
-    for (int x = 0; x + kW <= output.width; ++x) {
-      const auto start = output.pixels.begin() + (y + kRow) * output.width + x;
-      if (!std::equal(row.begin(), row.end(), start)) continue;
-      RgbImage window{kW, kH, std::vector<std::uint32_t>(kW * kH)};
-      for (int r = 0; r < kH; ++r) {
-        const auto from = output.pixels.begin() + (y + r) * output.width + x;
-        std::copy(from, from + kW, window.pixels.begin() + r * kW);
-      }
-      if (window_difference(want, window).empty()) return Rect{x, y, kW, kH};
-    }
-  }
-  return std::nullopt;
 }
 
 // weston's output: the one viewable window on the display (named only by _NET_WM_NAME).

@@ -61,10 +61,12 @@ export async function launchWebKit() {
     try { process.kill(-driver.pid, 'SIGKILL'); } catch { /* gone already */ }
   };
   await startDriver();
-  // A command's answer within `timeout` ms; a session takes longest, a MiniBrowser to start.
+  // A command's answer within `timeout` ms. A page's commands take a second or two even
+  // on a loaded machine, so a driver silent for 20 s has stalled and is given up on
+  // early; a session takes longest, a MiniBrowser to start.
   // The abort is timed here rather than by AbortSignal.timeout, whose signal node 18 lets
   // go unfired: a stalled driver then held the fetch until undici gave up after 300 s.
-  const call = async (method, path, body, timeout = 60000) => {
+  const call = async (method, path, body, timeout = 20000) => {
     for (let attempt = 0; ; ++attempt) {
       const controller = new AbortController();
       let stalled = false;
@@ -104,7 +106,7 @@ export async function launchWebKit() {
       stopDriver();
       sessions.length = 0;
       await startDriver();
-      return call('POST', '/session', {capabilities});
+      return call('POST', '/session', {capabilities}, 60000);
     }
   };
   const sessions = [];
