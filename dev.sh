@@ -209,9 +209,10 @@ lint_tree() {
   cmake --build build-lint --target generated_code
   configure build-lint-batches -DCOLOUR_PATTERN_REQUIRE_TESTS=ON "${unity[@]}" "${desktop[@]}"
   cmake --build build-lint-batches --target generated_code
-  # A batch is read under the .clang-tidy of its sources' folder, as they are.
+  # A batch is read under the .clang-tidy of its sources' folder, as they are (found on
+  # disk, so that an unpacked copy without git has them too).
   local config
-  for config in $(git ls-files '*/.clang-tidy'); do
+  find tests bench -name .clang-tidy | while read -r config; do
     mkdir -p "build-lint-batches/$(dirname "$config")"
     ln -sfn "$PWD/$config" "build-lint-batches/$config"
   done
@@ -398,7 +399,7 @@ case "$command" in
     locked build-lint lint_tree
     { lint_units build-lint-batches -E '^build-lint-batches/(tests|bench)/.*\.cxx$' \
         --checks=-bugprone-suspicious-include
-      lint_units build-lint -Ev '^(build|tests|bench)'
+      lint_units build-lint -Ev '^(build[^/]*|tests|bench)/'
     } | xargs -P "$jobs" -L 1 clang-tidy --quiet 2>/dev/null
     echo "lint: clean"
     ;;
