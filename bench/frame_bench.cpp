@@ -197,7 +197,7 @@ void convert_to_xrgb(benchmark::State& state, Checks& checks) {
   screen::Screen& screen = headless->screen();
   screen.set_screen_mode(screen::kVgaMode);
   colour_pattern::draw_frame(screen, auto_table(0), 7.0f);
-  screen.print_text(kText, true);
+  screen.print_text(kText, screen::EndLine::yes);
   std::vector<std::uint32_t> out(screen::kPixelCount);
   if (!checks.pass(state, "convert_to_xrgb", [&] {
         screen::convert_to_xrgb(headless->pixels(), headless->palette(), out.data(),

@@ -190,7 +190,7 @@ class Session {
     headless_.locate({kFirstRow, 1});
     for (std::size_t entry = 0;; ++entry) {
       prompt_length_ = kPromptLengths[entry % kPromptLengths.size()];
-      s.print_text(std::string(static_cast<std::size_t>(prompt_length_), '?'), false);
+      s.print_text(std::string(static_cast<std::size_t>(prompt_length_), '?'), screen::EndLine::no);
       text_.clear();
       entry_started_ = true;
       target_ = std::numeric_limits<float>::quiet_NaN();

@@ -12,7 +12,7 @@ constexpr float kHighestColour = 15.0f;
 // Each item moves to the next row by itself when it does not fit on this one.
 void print_item(screen::Screen& screen, const std::string& item) {
   screen.fit_text(item);
-  screen.print_text(item, false);
+  screen.print_text(item, screen::EndLine::no);
 }
 
 }  // namespace
@@ -31,8 +31,8 @@ void enter_colours(screen::Screen& screen, ProgramState& state) {
     float& colour = entry(state.colour_table, i);
     const float before = entry(state.colour_table, i - 1.0f);
     if (!copy_forward) {
-      screen.print_text("", false);
-      screen.print_text("? ", false);
+      screen.print_text("", screen::EndLine::no);
+      screen.print_text("? ", screen::EndLine::no);
       screen.input_number(colour);
     } else {
       colour = before;

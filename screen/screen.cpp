@@ -45,8 +45,8 @@ void Screen::set_screen_mode(int mode) {
   parts_.state.console.home();
 }
 
-void Screen::print_text(std::string_view text, bool end_line) {
-  parts_.state.console.print(text, end_line);
+void Screen::print_text(std::string_view text, EndLine end_line) {
+  parts_.state.console.print(text, end_line == EndLine::yes);
 }
 
 void Screen::fit_text(std::string_view text) { parts_.state.console.fit(text); }

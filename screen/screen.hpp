@@ -18,6 +18,10 @@ namespace screen {
 
 inline constexpr int kVgaMode = 12;  // 640 x 480, 16 colours
 
+// Whether print_text ends the row after its text: EndLine::yes moves the cursor to
+// column 1 of the next row, EndLine::no leaves it just after the text.
+enum class EndLine : bool { no, yes };
+
 class Screen {
  public:
   Screen(const Screen&) = delete;
@@ -25,7 +29,7 @@ class Screen {
 
   // Mode 12: every pixel 0, default palette, cursor at row 1, column 1. Other modes are ignored.
   void set_screen_mode(int mode);
-  void print_text(std::string_view text, bool end_line);
+  void print_text(std::string_view text, EndLine end_line);
   // Reads one number typed at the cursor into `target`, then ends the row.
   void input_number(float& target);
   // The oldest queued key: "" when none, one character, or "\0" + code. Never waits

@@ -8,6 +8,7 @@
 
 namespace {
 
+using screen::EndLine;
 using screen::HeadlessScreen;
 
 class Drawing : public ::testing::Test {
@@ -25,7 +26,7 @@ class Drawing : public ::testing::Test {
 
 TEST_F(Drawing, ScreenModeBlackensEveryPixelAndHomesTheCursor) {
   s().fill_box(0, 0, 639, 479, 9);
-  s().print_text("abc", true);
+  s().print_text("abc", EndLine::yes);
   s().set_screen_mode(screen::kVgaMode);
   EXPECT_EQ(count_of(0), screen::kPixelCount);
   EXPECT_EQ(headless.cursor(), (screen::TextPosition{1, 1}));
@@ -117,7 +118,7 @@ TEST_F(Drawing, PublishedPixelsFollowEveryKindOfWrite) {
   s().plot_pixel(7, 200, 11);
   const std::array<screen::PaletteIndex, 5> row = {1, 2, 3, 4, 5};
   s().plot_row(100, 13, row);
-  s().print_text("Hi", false);
+  s().print_text("Hi", EndLine::no);
   for (int y = 0; y < screen::kHeight; ++y)
     for (int x = 0; x < screen::kWidth; ++x)
       ASSERT_EQ(headless.pixels().published_at(x, y), headless.pixels().at(x, y)) << x << "," << y;

@@ -13,6 +13,7 @@
 
 namespace {
 
+using screen::EndLine;
 using screen::HeadlessScreen;
 using screen::Key;
 using screen::TextPosition;
@@ -79,7 +80,7 @@ class InputNumber : public ::testing::Test {
 };
 
 TEST_F(InputNumber, KeysTypedAheadAreTakenInOrderUpToEnter) {
-  s().print_text("? ", false);
+  s().print_text("? ", EndLine::no);
   headless.type("-2.5\rw");
   headless.run([this](screen::Screen& screen) { screen.input_number(value); });
   EXPECT_EQ(value, -2.5f);
@@ -118,7 +119,7 @@ TEST_F(InputNumber, EchoesAcceptedKeysUnderTheBlockAndDropsTheRestWithoutAPixelC
       {Key::character('4'), "1.5E-03"},
       {Key::extended(0), "1.5E-03"},
   };
-  s().print_text("? ", false);
+  s().print_text("? ", EndLine::no);
   const TextPosition start{1, 3};
   std::vector<Key> keys;
   for (const Typed& t : typed) keys.push_back(t.key);
@@ -145,7 +146,7 @@ TEST_F(InputNumber, EchoesAcceptedKeysUnderTheBlockAndDropsTheRestWithoutAPixelC
 }
 
 TEST_F(InputNumber, BackspaceRemovesTheLastCharacterAndTheBlockStepsBack) {
-  s().print_text("? ", false);
+  s().print_text("? ", EndLine::no);
   std::vector<Key> keys = keys_of("12");
   keys.push_back(kBackspaceKey);
   for (const Key& k : keys_of("30")) keys.push_back(k);
@@ -164,7 +165,7 @@ TEST_F(InputNumber, BackspaceRemovesTheLastCharacterAndTheBlockStepsBack) {
 }
 
 TEST_F(InputNumber, BackspaceOnEmptyTextChangesNothing) {
-  s().print_text("? ", false);
+  s().print_text("? ", EndLine::no);
   expected::Picture at_start;
   std::vector<Key> keys{kBackspaceKey, kBackspaceKey, Key::character('7'),
                         kBackspaceKey, kBackspaceKey, kEnterKey};
@@ -179,7 +180,7 @@ TEST_F(InputNumber, BackspaceOnEmptyTextChangesNothing) {
 
 TEST_F(InputNumber, EnterAloneStoresZeroAfterClearingTheTargetFirst) {
   s().fill_box(0, 0, 639, 479, 4);  // the block inverts what is there; Enter restores it
-  s().print_text("? ", false);
+  s().print_text("? ", EndLine::no);
   const expected::Picture before = on_screen();
   enter({kEnterKey}, [&](std::size_t n) {
     if (n == 0) {
@@ -355,7 +356,7 @@ TEST_F(InputNumber, LongEntriesWrapAndBackspaceFollowsThemBackAcrossTheWraps) {
     SCOPED_TRACE(c.name);
     s().set_screen_mode(screen::kVgaMode);
     headless.locate(c.start);
-    s().print_text(c.prompt, false);
+    s().print_text(c.prompt, EndLine::no);
     std::vector<Key> keys;
     for (const char k : c.typed) keys.push_back(k == '\b' ? kBackspaceKey : Key::character(k));
     keys.push_back(kEnterKey);
@@ -379,9 +380,9 @@ TEST_F(InputNumber, LongEntriesWrapAndBackspaceFollowsThemBackAcrossTheWraps) {
 }
 
 TEST_F(InputNumber, EnterOnRow29ScrollsTheEntryUp) {
-  s().print_text("first", false);
+  s().print_text("first", EndLine::no);
   headless.locate({29, 1});
-  s().print_text("? ", false);
+  s().print_text("? ", EndLine::no);
   enter({Key::character('5'), kEnterKey});
   EXPECT_EQ(value, 5.0f);
   EXPECT_EQ(row_text(fb(), 28), "? 5");

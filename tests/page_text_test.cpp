@@ -36,11 +36,11 @@ TEST_F(PageText, ABlankScreenSaysNothing) {
 TEST_F(PageText, ReadsThePrintedRowsEveryPrintableCharacterAndTheRowUnderTheCursor) {
   std::string printable;
   for (char c = 32; c < 127; ++c) printable += c;
-  s().print_text("How Many Colors = ", true);
-  s().print_text(printable.substr(0, 80), false);
-  s().print_text(printable.substr(80), true);
+  s().print_text("How Many Colors = ", EndLine::yes);
+  s().print_text(printable.substr(0, 80), EndLine::no);
+  s().print_text(printable.substr(80), EndLine::yes);
   headless.locate({30, 1});
-  s().print_text("Press any key to continue", false);
+  s().print_text("Press any key to continue", EndLine::no);
   EXPECT_EQ(row(1), "How Many Colors =");
   EXPECT_EQ(row(2), printable.substr(0, 80));
   EXPECT_EQ(row(3), printable.substr(80));
@@ -52,7 +52,7 @@ TEST_F(PageText, ReadsTheTypedEchoAndTheCellUnderTheBlockCursor) {
   ASSERT_TRUE(headless.type("12"));
   const HeadlessScreen::RunResult result = headless.run([](Screen& screen) {
     float count = 0;
-    screen.print_text("? ", false);
+    screen.print_text("? ", EndLine::no);
     screen.input_number(count);
   });
   ASSERT_TRUE(result.waiting_for_key);  // the block cursor after "12"
@@ -61,7 +61,7 @@ TEST_F(PageText, ReadsTheTypedEchoAndTheCellUnderTheBlockCursor) {
 }
 
 TEST_F(PageText, GraphicsReadAsBlanksAndSayThatAPictureIsShown) {
-  s().print_text("Color 1 ?", false);
+  s().print_text("Color 1 ?", EndLine::no);
   s().fill_box(0, 100, 639, 479, 4);
   const ScreenText text = read();
   EXPECT_TRUE(text.graphics);

@@ -7,6 +7,7 @@
 
 namespace {
 
+using screen::EndLine;
 using screen::HeadlessScreen;
 using screen::TextPosition;
 using screen_reading::row_text;
@@ -24,7 +25,7 @@ TEST_F(Text, GlyphPixelsComeFromTheFontInWhiteOnBlack) {
   s().print_text(
       "A\xdb"
       "g",
-      false);
+      EndLine::no);
   for (int i = 0; i < 3; ++i) {
     const unsigned char c = static_cast<unsigned char>("A\xdbg"[i]);
     for (int r = 0; r < 16; ++r) {
@@ -40,22 +41,22 @@ TEST_F(Text, GlyphPixelsComeFromTheFontInWhiteOnBlack) {
 }
 
 TEST_F(Text, ARowThatFillsContinuesOnTheNext) {
-  s().print_text(std::string(80, 'a'), false);
+  s().print_text(std::string(80, 'a'), EndLine::no);
   EXPECT_EQ(headless.cursor(), (TextPosition{1, 81}));  // full, but not yet wrapped
-  s().print_text("bcdef", false);
+  s().print_text("bcdef", EndLine::no);
   EXPECT_EQ(row_text(fb(), 1), std::string(80, 'a'));
   EXPECT_EQ(row_text(fb(), 2), "bcdef");
   EXPECT_EQ(headless.cursor(), (TextPosition{2, 6}));
-  s().print_text(std::string(80, 'x'), true);  // one line end after a full row
+  s().print_text(std::string(80, 'x'), EndLine::yes);  // one line end after a full row
   EXPECT_EQ(headless.cursor(), (TextPosition{4, 1}));
 }
 
 TEST_F(Text, LineEndsAndEmptyTexts) {
-  s().print_text("", false);
+  s().print_text("", EndLine::no);
   EXPECT_EQ(headless.cursor(), (TextPosition{1, 1}));
-  s().print_text("ab", true);
+  s().print_text("ab", EndLine::yes);
   EXPECT_EQ(headless.cursor(), (TextPosition{2, 1}));
-  s().print_text("", true);
+  s().print_text("", EndLine::yes);
   EXPECT_EQ(headless.cursor(), (TextPosition{3, 1}));
 }
 
@@ -65,9 +66,9 @@ TEST_F(Text, ANewRowBelowRow29ScrollsRows2To29UpGraphicsIncluded) {
   s().plot_pixel(300, 10, 6);   // text row 1 is scrolled away
   s().plot_pixel(300, 470, 5);  // row 30 is never touched by printing
   s().plot_pixel(300, 450, 7);  // row 29 moves up; row 29 itself is cleared
-  for (int i = 1; i < 29; ++i) s().print_text("", true);
+  for (int i = 1; i < 29; ++i) s().print_text("", EndLine::yes);
   ASSERT_EQ(headless.cursor(), (TextPosition{29, 1}));
-  s().print_text("last", true);  // the line end below row 29 scrolls
+  s().print_text("last", EndLine::yes);  // the line end below row 29 scrolls
   EXPECT_EQ(headless.cursor(), (TextPosition{29, 1}));
   EXPECT_EQ(headless.pixel(300, 84), 9);
   EXPECT_EQ(headless.pixel(300, 100), 0);
@@ -80,7 +81,7 @@ TEST_F(Text, ANewRowBelowRow29ScrollsRows2To29UpGraphicsIncluded) {
 
 TEST_F(Text, WrappingPastRow29ScrollsToo) {
   headless.locate({29, 79});
-  s().print_text("xyz", false);
+  s().print_text("xyz", EndLine::no);
   EXPECT_EQ(row_text(fb(), 28).substr(78), "xy");
   EXPECT_EQ(row_text(fb(), 29), "z");
   EXPECT_EQ(headless.cursor(), (TextPosition{29, 2}));
@@ -110,7 +111,7 @@ TEST_F(Text, FitTextMovesToTheNextRowOnlyWhenTheTextDoesNotFit) {
 }
 
 TEST_F(Text, FitTextAtRow29Scrolls) {
-  s().print_text("top", false);
+  s().print_text("top", EndLine::no);
   headless.locate({29, 73});
   s().fit_text("Color 123 ");  // 10 characters, 8 cells left
   EXPECT_EQ(headless.cursor(), (TextPosition{29, 1}));
@@ -119,7 +120,7 @@ TEST_F(Text, FitTextAtRow29Scrolls) {
 
 TEST_F(Text, ClearScreenBlackensAndHomes) {
   s().fill_box(0, 0, 639, 479, 12);
-  s().print_text("abc", false);
+  s().print_text("abc", EndLine::no);
   s().clear_screen();
   EXPECT_TRUE(screen_reading::rows_are(fb(), 0, 479, 0));
   EXPECT_EQ(headless.cursor(), (TextPosition{1, 1}));
@@ -150,7 +151,7 @@ TEST(FormatNumber, LeadingSpaceOrMinusUpToSevenSignificantDigits) {
 
 TEST_F(Text, EndProgramPromptsOnRow30DiscardsQueuedKeysAndExitsZero) {
   s().fill_box(0, 401, 639, 479, 2);  // a bar under the prompt
-  s().print_text("ab", false);
+  s().print_text("ab", EndLine::no);
   headless.type("xyz");  // typed before the prompt: discarded
   bool prompted = false;
   headless.on_wait = [&](HeadlessScreen& h) {
