@@ -28,13 +28,14 @@ class HostHooks {
   // The program waits for a key and none is queued: return once one is (returning
   // early is harmless). By default the program's thread sleeps on the queue.
   virtual void await_key(const KeyQueue& keys) { keys.wait_for_key(); }
-  // After every poll_key. A host that shares its thread with the program lets its own
-  // events run here.
-  virtual void polled() {}
+  // The host's turn on the program's thread, after every poll_key: a host that shares
+  // its thread with the program runs its own events here.
+  virtual void take_turn() {}
   // The program answered a key: show the pixels now rather than at the next refresh.
   virtual void show_now() {}
-  // Just before clear_screen wipes the screen (the headless test host records it).
-  virtual void clearing() {}
+  // A host that observes the program looks at the screen here, just before
+  // clear_screen wipes it (the headless test host hands it to its test).
+  virtual void inspect_before_clear() {}
   // Ends the process; never returns.
   [[noreturn]] virtual void end_process(int exit_code) = 0;
 };

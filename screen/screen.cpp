@@ -52,7 +52,7 @@ void Screen::print_text(std::string_view text, EndLine end_line) {
 void Screen::fit_text(std::string_view text) { parts_.state.console.fit(text); }
 
 void Screen::clear_screen() {
-  parts_.host.clearing();
+  parts_.host.inspect_before_clear();
   parts_.state.pixels.clear();
   parts_.state.console.home();
 }
@@ -94,7 +94,7 @@ std::string Screen::poll_key() {
   if (!key) key = key_after_still_pass(parts_.state, parts_.host);
   parts_.state.took_key_last_poll = key.has_value();
   if (key) parts_.state.changes_at_empty_poll.reset();
-  parts_.host.polled();
+  parts_.host.take_turn();
   return key ? key->text() : std::string();
 }
 

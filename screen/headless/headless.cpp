@@ -20,12 +20,12 @@ class HeadlessScreen::Host final : public HostHooks {
     if (keys.empty() && owner_.on_wait) owner_.on_wait(owner_);
     if (keys.empty()) throw RunStopped{true};
   }
-  void polled() override {
+  void take_turn() override {
     ++polls;
     if (owner_.on_poll) owner_.on_poll(owner_, polls);
     if (max_polls > 0 && polls >= max_polls) throw RunStopped{false};
   }
-  void clearing() override {
+  void inspect_before_clear() override {
     if (owner_.on_clear) owner_.on_clear(owner_);
   }
   [[noreturn]] void end_process(int exit_code) override { throw ProcessEnded{exit_code}; }

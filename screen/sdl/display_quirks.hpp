@@ -20,10 +20,12 @@ class DisplayQuirks {
   // users look when stderr goes nowhere. Returns once the user has seen it.
   static void show_start_failure(const std::string& line);
 
-  // After SDL_Init, with the driver SDL picked: asks for the native events note() reads.
-  void started(const char* driver);
-  // Every event, before it is handled.
-  void note(const SDL_Event& event);
+  // After SDL_Init, with the driver SDL picked: asks for the native events that
+  // track_modifiers reads.
+  void ask_for_native_events(const char* driver);
+  // Every event, before it is handled: keeps the modifier state that the display
+  // system's own key events carry, for modifiers().
+  void track_modifiers(const SDL_Event& event);
   // The modifiers of a key-down as the display system reports them.
   std::uint16_t modifiers(std::uint16_t sdl_mod) const;
 

@@ -10,9 +10,9 @@ std::optional<std::string> DisplayQuirks::no_display_reason() { return std::null
 
 void DisplayQuirks::show_start_failure(const std::string&) {}
 
-void DisplayQuirks::started(const char*) {}
+void DisplayQuirks::ask_for_native_events(const char*) {}
 
-void DisplayQuirks::note(const SDL_Event&) {}
+void DisplayQuirks::track_modifiers(const SDL_Event&) {}
 
 std::uint16_t DisplayQuirks::modifiers(std::uint16_t sdl_mod) const { return sdl_mod; }
 

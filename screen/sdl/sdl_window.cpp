@@ -204,7 +204,7 @@ class EventLoop final : public RefreshedWindow {
 
  private:
   void handle(const SDL_Event& event) {
-    quirks_.note(event);
+    quirks_.track_modifiers(event);
     switch (event.type) {
       case SDL_QUIT: end(0);
       case SDL_WINDOWEVENT:
@@ -277,7 +277,7 @@ int run_in_sdl_window(Program program) {
     return exit_code;
   }
   DisplayQuirks quirks;
-  quirks.started(driver);
+  quirks.ask_for_native_events(driver);
 
   const Uint32 first_event = SDL_RegisterEvents(2);
   std::string reason;

@@ -38,9 +38,9 @@ void DisplayQuirks::show_start_failure(const std::string& line) {
   MessageBoxW(nullptr, text.c_str(), L"colour_pattern", MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
 }
 
-void DisplayQuirks::started(const char*) {}
+void DisplayQuirks::ask_for_native_events(const char*) {}
 
-void DisplayQuirks::note(const SDL_Event&) {}
+void DisplayQuirks::track_modifiers(const SDL_Event&) {}
 
 // Win32 key messages carry the true modifier state; SDL's record holds.
 std::uint16_t DisplayQuirks::modifiers(std::uint16_t sdl_mod) const { return sdl_mod; }

@@ -42,7 +42,7 @@ std::optional<std::string> DisplayQuirks::no_display_reason() {
 // Started from a terminal or a desktop launcher, stderr is where X11 programs report.
 void DisplayQuirks::show_start_failure(const std::string&) {}
 
-void DisplayQuirks::started(const char* driver) {
+void DisplayQuirks::ask_for_native_events(const char* driver) {
   if (driver != nullptr && std::strcmp(driver, "x11") == 0) {
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
   }
@@ -53,7 +53,7 @@ void DisplayQuirks::started(const char* driver) {
 // of every press carries the true state (it reaches us just before SDL's key-down),
 // so Ctrl and Alt count only when X confirms them, and Num Lock (Mod2, which decides
 // what the keypad's keys mean) is taken from it as well.
-void DisplayQuirks::note(const SDL_Event& event) {
+void DisplayQuirks::track_modifiers(const SDL_Event& event) {
   if (event.type != SDL_SYSWMEVENT) return;
   const SDL_SysWMmsg& msg = *event.syswm.msg;
   if (msg.subsystem == SDL_SYSWM_X11 && msg.msg.x11.event.type == KeyPress) {

@@ -138,7 +138,8 @@ class LibdecorToplevel final : public Toplevel {
     libdecor_frame_map(frame_.get());
   }
 
-  bool started() const { return frame_ != nullptr; }
+  // Whether libdecor runs and has taken the surface into a frame of its own.
+  bool has_frame() const { return frame_ != nullptr; }
 
   void set_content_size(int width, int height) override {
     width_ = width;
@@ -178,7 +179,7 @@ std::unique_ptr<Toplevel> make_client_decorated_toplevel(wl_display* display, wl
                                                          xdg_wm_base* shell,
                                                          ToplevelEvents& events) {
   auto decorated = std::make_unique<LibdecorToplevel>(display, surface, events);
-  if (decorated->started()) return decorated;
+  if (decorated->has_frame()) return decorated;
   // Where libdecor cannot start, a window without decorations.
   return std::make_unique<XdgToplevel>(surface, shell, nullptr, events);
 }

@@ -64,7 +64,7 @@ class PageHost final : public HostHooks {
   // The program polls between the frames it draws: the page's events and paint run
   // here. Not right after it took a key, though: its answer is drawn first, so that
   // the animation frame the program went on in shows it.
-  void polled() override {
+  void take_turn() override {
     if (screen_.queued_keys() < queued_after_turn_) {
       queued_after_turn_ = screen_.queued_keys();
       return;
