@@ -15,11 +15,12 @@ namespace screen {
 
 namespace {
 
+// The still-picture rule, the one place poll_key waits for a key: a pass that changed
+// no pixel since the last empty poll will draw the same picture again, and nothing but
+// a key can change what the program draws: until one comes, every further pass would
+// repeat this one. So the program thread sleeps on the key queue instead, and a pass
+// that drew something, or a queued key, never waits.
 std::optional<Key> key_after_still_pass(ScreenState& state, HostHooks& host) {
-  // A pass that changed no pixel since the last empty poll will draw the same picture
-  // again, and nothing but a key can change what the program draws: until one comes,
-  // every further pass would repeat this one. So the program thread sleeps on the key
-  // queue instead, and a pass that drew something, or a queued key, never waits.
   const std::uint64_t changes = state.pixels.changes();
   const bool still = state.changes_at_empty_poll == changes;
   state.changes_at_empty_poll = changes;

@@ -32,10 +32,9 @@ class Screen {
   void print_text(std::string_view text, EndLine end_line);
   // Reads one number typed at the cursor into `target`, then ends the row.
   void input_number(float& target);
-  // The oldest queued key: "" when none, one character, or "\0" + code. Never waits
-  // while a key is queued or after a pass that drew something; after a pass that drew
-  // nothing, with the queue empty, it sleeps until a key comes, since until then every
-  // pass would draw the same picture again.
+  // The oldest queued key: "" when none, one character, or "\0" + code. Sleeps until a
+  // key comes only when none is queued and the pass before drew nothing: the
+  // still-picture rule (screen.cpp).
   std::string poll_key();
   // Shows "Press any key to continue" on row 30, waits for a key, exits with code 0.
   [[noreturn]] void end_program();

@@ -15,9 +15,8 @@ struct ScreenState {
   TextConsole console{pixels};
   KeyQueue keys;
   bool took_key_last_poll = false;
-  // The pixels' change count at the last poll that found the queue empty; none once a
-  // key was taken. The same count at the next empty poll means the pass between them
-  // drew nothing.
+  // The pixels' change count at the last poll that found the queue empty, for the
+  // still-picture rule (screen.cpp); none once a key was taken.
   std::optional<std::uint64_t> changes_at_empty_poll;
 };
 
