@@ -57,7 +57,7 @@ package_packages=(
   "${run_packages[@]}"
   libpng-dev dpkg-dev file
   lintian desktop-file-utils appstream
-  xvfb x11-utils xdotool man-db
+  xvfb x11-utils xdotool man-db weston
 )
 
 # The web page's build and tests: the browsers only for the tests (WebKitGTK's
