@@ -4,8 +4,14 @@
 // id. kwin matches a Wayland window to an entry by its app id alone: it names the entry
 // and draws the entry's icon in the title bar. mutter leaves the matching to GNOME's
 // shell, absent here: the app id it is told is the entry's. (sway's view of the app id:
-// wayland_window_test.cpp.)
+// wayland_window_test.cpp.) And a second program on the same runtime, under an identity
+// of its own, shows that one in its windows and its lines on stderr.
+// gtest first: Xlib defines macros (None, Bool) that clash with its names.
 #include <gtest/gtest.h>
+//
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <algorithm>
 #include <chrono>
@@ -19,6 +25,9 @@
 
 #include "core/palette.hpp"
 #include "desktop_session.hpp"
+#include "program_session.hpp"
+#include "sway.hpp"
+#include "test_identity.hpp"
 #include "wayland_config.hpp"
 
 namespace e2e {
@@ -206,6 +215,86 @@ TEST(DesktopEntry, MutterIsToldTheEntrysIdAsTheWindowsAppId) {
   EXPECT_EQ(output.find(".set_app_id(", output.find(*line) + line->size()), std::string::npos)
       << "a second app id:\n"
       << output;
+}
+
+// ---- Another program on the runtime ------------------------------------------------
+
+using test_support::kTestIdentity;
+
+// The probe (identity_probe.cpp): the program's prompts under the test identity.
+ProgramCommand probe_program(std::vector<std::string> environment = {}) {
+  ProgramCommand command;
+  command.argv = {E2E_IDENTITY_PROBE_PATH};
+  command.environment = std::move(environment);
+  return command;
+}
+
+// The display goes away under `program`: its one line is signed with the test identity's
+// name.
+void expect_lost_display_line(Program& program) {
+  const std::optional<int> code = program.wait_for_exit(5s);
+  ASSERT_TRUE(code) << "the probe is still running without its display";
+  EXPECT_EQ(*code, 1);
+  EXPECT_EQ(program.stderr_text(),
+            std::string(kTestIdentity.name) + ": the connection to the display was lost\n");
+}
+
+// The X11 window: WM_CLASS is the identity's X11 class (both halves), its icon the
+// identity's pixels.
+TEST(AnotherProgram, ItsX11WindowHasItsClassAndIconAndItsLinesItsName) {
+  ProgramSession session(probe_program());
+  ASSERT_TRUE(session.wait_for_window());
+  Display* display = session.x().get();
+  XClassHint hint{};
+  ASSERT_NE(XGetClassHint(display, session.window(), &hint), 0) << "the window has no WM_CLASS";
+  const std::string name = hint.res_name, wm_class = hint.res_class;
+  XFree(hint.res_name);
+  XFree(hint.res_class);
+  EXPECT_EQ(name, kTestIdentity.x11_class);
+  EXPECT_EQ(wm_class, kTestIdentity.x11_class);
+
+  // _NET_WM_ICON: its width and height, then its pixels (as longs), as SDL sets it.
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, left = 0;
+  unsigned char* data = nullptr;
+  ASSERT_EQ(
+      XGetWindowProperty(display, session.window(), XInternAtom(display, "_NET_WM_ICON", False), 0,
+                         1024, False, XA_CARDINAL, &type, &format, &count, &left, &data),
+      Success);
+  // A 32-bit property's items come as longs, each holding 32 bits (sign-extended here).
+  std::vector<std::uint32_t> icon;
+  if (data != nullptr) {
+    const auto* values = reinterpret_cast<const unsigned long*>(data);
+    for (unsigned long i = 0; i < count; ++i) icon.push_back(static_cast<std::uint32_t>(values[i]));
+    XFree(data);
+  }
+  std::vector<std::uint32_t> want = {4, 4};
+  want.insert(want.end(), kTestIdentity.icon.pixels.begin(), kTestIdentity.icon.pixels.end());
+  EXPECT_EQ(icon, want);
+
+  session.lose_display();
+  expect_lost_display_line(session.program());
+}
+
+// The Wayland window: its app id is the identity's, under sway.
+TEST(AnotherProgram, ItsWaylandWindowHasItsAppIdAndItsLinesItsName) {
+  std::optional<Sway> sway;
+  sway.emplace();
+  Program program(std::nullopt, probe_program(sway->client_environment()));
+  std::optional<nlohmann::json> view;
+  ASSERT_TRUE(holds_within(kHangGuard,
+                           [&] {
+                             if (const std::optional<nlohmann::json> tree = sway->tree())
+                               view = find_view(*tree, program.pid());
+                             return view.has_value();
+                           }))
+      << "no window of the probe in sway's tree; its stderr:\n"
+      << program.stderr_text();
+  EXPECT_EQ(view->value("app_id", ""), kTestIdentity.app_id);
+
+  sway.reset();
+  expect_lost_display_line(program);
 }
 
 }  // namespace
