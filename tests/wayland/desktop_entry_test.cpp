@@ -169,7 +169,9 @@ TEST(DesktopEntry, KwinMatchesTheWindowToTheEntryByItsAppIdAndShowsTheEntrysIcon
   const DataFolder data;
   if (!install_desktop_entry(data.path())) GTEST_SKIP() << "the build drew no icons (libpng-dev)";
   DesktopSetup setup;
-  setup.compositor_environment = {data.variable()};
+  // The script's print() on kwin's stderr, whichever logging category a kwin gives it.
+  setup.compositor_environment = {data.variable(),
+                                  "QT_LOGGING_RULES=js.debug=true;kwin_scripting.debug=true"};
   DesktopSession session(Desktop::kde, setup);
   ASSERT_TRUE(session.wait_for_window(20s));
 
