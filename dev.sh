@@ -46,7 +46,7 @@ test_packages=(
   nlohmann-json3-dev
   xvfb xdotool
   sway grim weston libdecor-0-plugin-1-cairo
-  mutter dbus-daemon kwin-wayland breeze
+  mutter dbus-daemon kwin-wayland breeze libglib2.0-bin
 )
 # The unversioned names follow each release's default clang (14 on Debian 12, 19 on 13);
 # llvm brings llvm-symbolizer, without which the sanitizers' reports carry no lines.
@@ -57,7 +57,7 @@ package_packages=(
   "${run_packages[@]}"
   libpng-dev dpkg-dev file
   lintian desktop-file-utils appstream
-  xvfb x11-utils xdotool man-db
+  xvfb x11-utils xdotool man-db weston
 )
 
 # The web page's build and tests: the browsers only for the tests (WebKitGTK's

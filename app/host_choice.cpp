@@ -6,11 +6,13 @@
 
 namespace screen {
 
-int run_on_desktop(const Program& program) {
+int run_on_desktop(const Identity& identity, const Program& program) {
   if (!environment_has("SDL_VIDEODRIVER")) {
-    if (const std::optional<int> failed = run_in_wayland_window(program)) return *failed;
+    if (const std::optional<int> failed = run_in_wayland_window(identity, program)) {
+      return *failed;
+    }
   }
-  return run_in_sdl_window(program);
+  return run_in_sdl_window(identity, program);
 }
 
 }  // namespace screen

@@ -5,8 +5,7 @@
 #   screen/           the face, the host's contract (host.hpp) and their implementation:
 #                     only the core
 #   screen/<host>     a host: its own folder, the contract and the core; the two native
-#                     desktop hosts (sdl, wayland) also what they share (screen/native),
-#                     and the SDL window its icon
+#                     desktop hosts (sdl, wayland) also what they share (screen/native)
 #   program/          the program: only the face
 #   icon/             the program's icon: only the core
 #   app/              the entry points: anything
@@ -25,7 +24,7 @@ set(allowed_screen "screen" "screen/core")
 set(allowed_screen/native "screen/native" "screen" "screen/core")
 set(allowed_screen/headless "screen/headless" "screen" "screen/core")
 set(allowed_screen/web "screen/web" "screen" "screen/core")
-set(allowed_screen/sdl "screen/sdl" "screen/native" "screen" "screen/core" "icon")
+set(allowed_screen/sdl "screen/sdl" "screen/native" "screen" "screen/core")
 set(allowed_screen/wayland "screen/wayland" "screen/native" "screen" "screen/core")
 set(allowed_program "program" "screen/screen.hpp")
 set(allowed_icon "icon" "screen/core")
@@ -46,7 +45,7 @@ set(face_forbidden_files screen/core/key_queue.hpp screen/core/key_wait.hpp
 # as the targets' include directories give them.
 set(include_roots screen program icon app)
 # Written at build time, so not in the source tree.
-set(generated_pattern "^(version\\.hpp|.*-client-protocol\\.h)$")
+set(generated_pattern "^(version\\.hpp|program_identity\\.hpp|.*-client-protocol\\.h)$")
 
 set(failures "")
 

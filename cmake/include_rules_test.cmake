@@ -3,8 +3,8 @@
 # Run as: cmake -DWORK_DIR=<scratch folder> -DRULES=<include_rules.cmake> -P include_rules_test.cmake
 cmake_minimum_required(VERSION 3.25)
 
-# The layers in a few lines: the core, the face, the contract, a host, the program and
-# an entry point.
+# The layers in a few lines: the core, the face, the contract, a host, the program, its
+# icon and an entry point.
 set(sound_tree
   "screen/core/palette.hpp|#pragma once"
   "screen/core/key_queue.hpp|#include <atomic>"
@@ -15,7 +15,8 @@ set(sound_tree
   "screen/sdl/sdl_window.cpp|#include \"sdl_window.hpp\"\n#include \"native/process_end.hpp\""
   "screen/wayland/wayland_window.cpp|#include \"native/process_end.hpp\"\n#include \"xdg-shell-client-protocol.h\""
   "program/frame.hpp|#include \"screen.hpp\""
-  "app/main.cpp|#include \"frame.hpp\"\n#include \"sdl/sdl_window.hpp\"\n#include \"version.hpp\"")
+  "icon/icon.hpp|#include \"core/palette.hpp\""
+  "app/main.cpp|#include \"frame.hpp\"\n#include \"icon.hpp\"\n#include \"sdl/sdl_window.hpp\"\n#include \"version.hpp\"\n#include \"program_identity.hpp\"")
 
 # name|file|its text|what the failure names
 set(cases
@@ -28,6 +29,7 @@ set(cases
   "program including a host|program/frame.cpp|#include \"sdl/sdl_window.hpp\"|program/frame.cpp: includes screen/sdl/sdl_window.hpp"
   "host including another host|screen/wayland/wayland_window.cpp|#include \"sdl/sdl_window.hpp\"|screen/wayland/wayland_window.cpp: includes screen/sdl/sdl_window.hpp"
   "host including the program|screen/sdl/sdl_window.cpp|#include \"frame.hpp\"|screen/sdl/sdl_window.cpp: includes program/frame.hpp"
+  "host including the program's icon|screen/sdl/window_icon.cpp|#include \"icon.hpp\"|screen/sdl/window_icon.cpp: includes icon/icon.hpp"
   "shared desktop code including a host|screen/native/process_end.hpp|#include \"sdl/sdl_window.hpp\"|screen/native/process_end.hpp: includes screen/sdl/sdl_window.hpp"
   "include of no file|program/frame.cpp|#include \"frame_old.hpp\"|program/frame.cpp: includes \"frame_old.hpp\", which is no file")
 

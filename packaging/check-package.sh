@@ -2,8 +2,9 @@
 # Builds the Debian package and checks it as a user would meet it: lintian, the desktop
 # entry and AppStream validators, then apt-get installs it on this machine, the installed
 # colour_pattern answers --help and opens its window with the count prompt in a private
-# Xvfb, with the class its desktop entry names and its icon, its manual page reads, and
-# removing and purging it leaves none of its files behind.
+# Xvfb, with the class its desktop entry names and its icon, and under a headless weston
+# with the app id that is the desktop entry's file name and the metainfo's id, its manual
+# page reads, and removing and purging it leaves none of its files behind.
 #
 #   packaging/check-package.sh        (from anywhere; needs root or sudo for apt-get)
 #
@@ -31,10 +32,11 @@ echo "$(basename "$deb"): Depends: $depends"
 [[ $depends == *libsdl2-2.0-0* ]] || fail "the dependencies lack SDL: $depends"
 
 work=$(mktemp -d)
-xvfb_pid='' program_pid=''
+xvfb_pid='' program_pid='' weston_pid=''
 cleanup() {
   [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null || true
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  [ -n "$weston_pid" ] && kill "$weston_pid" 2>/dev/null || true
   wait 2>/dev/null || true
   rm -rf "$work"
 }
@@ -143,6 +145,43 @@ echo "window with the prompt after $((SECONDS - window_started)) s ($lit lit pix
 kill "$program_pid"
 wait "$program_pid" 2>/dev/null || true
 program_pid=''
+
+step "the installed program under a headless weston"
+# One id for the desktops: the desktop entry's file name, the metainfo's id and the one the
+# metainfo launches, and the app id the Wayland window says (kwin finds a Wayland window's
+# entry by its app id alone). The window's requests, as libwayland logs them for it
+# (WAYLAND_DEBUG), say its app id.
+mapfile -t desktop_files < <(grep '^/usr/share/applications/.*\.desktop$' "$work/files")
+[ ${#desktop_files[@]} -eq 1 ] || fail "expected one desktop entry, found: ${desktop_files[*]}"
+entry_id=$(basename "${desktop_files[0]}" .desktop)
+metainfo=$(grep '^/usr/share/metainfo/.*\.metainfo\.xml$' "$work/files") ||
+  fail "no metainfo installed"
+metainfo_id=$(sed -n 's:^ *<id>\(.*\)</id>$:\1:p' "$metainfo")
+launchable=$(sed -n 's:^ *<launchable type="desktop-id">\(.*\)\.desktop</launchable>$:\1:p' "$metainfo")
+mkdir -m 700 "$work/wayland"
+XDG_RUNTIME_DIR=$work/wayland weston --backend=headless-backend.so --socket=wayland-check \
+  --idle-time=0 >"$work/weston.log" 2>&1 &
+weston_pid=$!
+for _ in $(seq 100); do [ -S "$work/wayland/wayland-check" ] && break; sleep 0.1; done
+[ -S "$work/wayland/wayland-check" ] || { cat "$work/weston.log" >&2; fail "weston did not start"; }
+XDG_RUNTIME_DIR=$work/wayland WAYLAND_DISPLAY=wayland-check WAYLAND_DEBUG=client \
+  colour_pattern 2>"$work/wayland-program.log" &
+program_pid=$!
+app_id=''
+for _ in $(seq 200); do
+  app_id=$(sed -n 's/.*xdg_toplevel@[0-9]*\.set_app_id("\(.*\)")$/\1/p' "$work/wayland-program.log" | head -n 1)
+  [ -n "$app_id" ] && break
+  sleep 0.1
+done
+kill "$program_pid"
+wait "$program_pid" 2>/dev/null || true
+program_pid=''
+[ -n "$app_id" ] || { tail -n 20 "$work/wayland-program.log" >&2; fail "the Wayland window said no app id"; }
+for id in "$metainfo_id" "$launchable" "$app_id"; do
+  [ "$id" = "$entry_id" ] || fail "the ids differ: desktop entry $entry_id.desktop, metainfo id" \
+    "'$metainfo_id' launching '$launchable.desktop', the window's app id '$app_id'"
+done
+echo "app id $app_id: the desktop entry's file name and the metainfo's id"
 
 step "manual page"
 man -P cat colour_pattern >"$work/man.txt" 2>"$work/man.err" || { cat "$work/man.err" >&2; fail "man colour_pattern failed"; }

@@ -1,6 +1,6 @@
 #pragma once
-// The screen runtime as the colour-pattern program sees it: a 640 x 480 screen of
-// 16 palette colours with a text cursor, number entry, a key queue and an end prompt.
+// The screen runtime as a program sees it: a 640 x 480 screen of 16 palette colours
+// with a text cursor, number entry, a key queue and an end prompt.
 //
 // All operations are called from the program's thread. The program is handed its
 // Screen by a host (host.hpp), which shows the pixels and fills the key queue. What a

@@ -4,12 +4,12 @@
 
 namespace screen {
 
-std::string open_failure_line(std::string_view reason) {
-  return "colour_pattern: the window could not be opened: " + std::string(reason);
+std::string open_failure_line(std::string_view name, std::string_view reason) {
+  return std::string(name) + ": the window could not be opened: " + std::string(reason);
 }
 
-int report_open_failure(std::string_view reason) {
-  std::fprintf(stderr, "%s\n", open_failure_line(reason).c_str());
+int report_open_failure(std::string_view name, std::string_view reason) {
+  std::fprintf(stderr, "%s\n", open_failure_line(name, reason).c_str());
   std::fflush(stderr);
   return 1;
 }

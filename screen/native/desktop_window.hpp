@@ -14,11 +14,12 @@ inline constexpr char kWindowTitle[] = "Untitled";
 // How often the window looks for new pixels while they change (RefreshClock).
 inline constexpr std::chrono::milliseconds kRefreshPeriod{16};
 
-// "colour_pattern: the window could not be opened: <reason>", the one line on stderr.
-std::string open_failure_line(std::string_view reason);
+// "<name>: the window could not be opened: <reason>", the one line on stderr of the
+// program called `name` (Identity::name).
+std::string open_failure_line(std::string_view name, std::string_view reason);
 // Writes that line on stderr, flushed; returns 1, the exit code of a window that
 // could not be opened.
-int report_open_failure(std::string_view reason);
+int report_open_failure(std::string_view name, std::string_view reason);
 
 // When a window looks for new pixels besides "show now" and the window system's own
 // requests (expose, configure). While anything may be drawing: every period, so that a

@@ -23,8 +23,9 @@ void end_process_now(int exit_code) {
   std::_Exit(exit_code);
 }
 
-void end_for_lost_display() {
-  std::fputs("colour_pattern: the connection to the display was lost\n", stderr);
+void end_for_lost_display(std::string_view name) {
+  std::fprintf(stderr, "%.*s: the connection to the display was lost\n",
+               static_cast<int>(name.size()), name.data());
   end_process_now(1);
 }
 

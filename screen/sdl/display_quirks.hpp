@@ -8,17 +8,24 @@
 #include <optional>
 #include <string>
 
+#include "identity.hpp"
+
 namespace screen {
 
 class DisplayQuirks {
  public:
-  // Before SDL_Init: process-wide handlers and the video driver to ask for.
-  static void before_init();
+  // Before SDL_Init: process-wide handlers and the video driver to ask for. The
+  // identity outlives the process's run: the handlers may sign their lines with it.
+  static void before_init(const Identity& identity);
   // Why no window could be shown, when the display system can tell.
   static std::optional<std::string> no_display_reason();
   // The line that stops start-up, already on stderr, shown where this display system's
-  // users look when stderr goes nowhere. Returns once the user has seen it.
-  static void show_start_failure(const std::string& line);
+  // users look when stderr goes nowhere, under the program's name. Returns once the
+  // user has seen it.
+  static void show_start_failure(const Identity& identity, const std::string& line);
+  // Before the window is first shown: what the display system matches it to the
+  // program's desktop entry by, beyond SDL's own (X11: the WM_CLASS).
+  static void name_window(SDL_Window* window, const Identity& identity);
 
   // After SDL_Init, with the driver SDL picked: asks for the native events that
   // track_modifiers reads.

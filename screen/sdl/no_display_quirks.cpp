@@ -4,11 +4,13 @@
 
 namespace screen {
 
-void DisplayQuirks::before_init() {}
+void DisplayQuirks::before_init(const Identity&) {}
 
 std::optional<std::string> DisplayQuirks::no_display_reason() { return std::nullopt; }
 
-void DisplayQuirks::show_start_failure(const std::string&) {}
+void DisplayQuirks::show_start_failure(const Identity&, const std::string&) {}
+
+void DisplayQuirks::name_window(SDL_Window*, const Identity&) {}
 
 void DisplayQuirks::ask_for_native_events(const char*) {}
 

@@ -30,9 +30,9 @@ namespace screen {
 namespace {
 
 // The one line on stderr, and where the system has one, a message box.
-int open_failed(const std::string& reason) {
-  const int exit_code = report_open_failure(reason);
-  DisplayQuirks::show_start_failure(open_failure_line(reason));
+int open_failed(const Identity& identity, const std::string& reason) {
+  const int exit_code = report_open_failure(identity.name, reason);
+  DisplayQuirks::show_start_failure(identity, open_failure_line(identity.name, reason));
   return exit_code;
 }
 
@@ -87,10 +87,11 @@ struct SurfaceDeleter {
 class Window {
  public:
   // The window, or nothing with the reason in `reason`.
-  static std::optional<Window> open(std::string& reason) {
+  static std::optional<Window> open(const Identity& identity, std::string& reason) {
     // Opened on the first monitor, at its scale.
     const int scale = fitting_scale(0);
-    // Shown only once it carries its icon, so that a taskbar never lists it without one.
+    // Shown only once it carries its icon and class, so that a taskbar never lists it
+    // without them.
     std::unique_ptr<SDL_Window, WindowDeleter> window(
         SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                          kWidth * scale, kHeight * scale, SDL_WINDOW_HIDDEN));
@@ -98,7 +99,8 @@ class Window {
       reason = sdl_error("the window could not be created");
       return std::nullopt;
     }
-    set_window_icon(window.get());
+    set_window_icon(window.get(), identity.icon);
+    DisplayQuirks::name_window(window.get(), identity);
     SDL_ShowWindow(window.get());
     if (SDL_GetWindowSurface(window.get()) == nullptr) {
       reason = sdl_error("the window has no surface");
@@ -260,19 +262,20 @@ class EventLoop final : public RefreshedWindow {
 
 }  // namespace
 
-int run_in_sdl_window(Program program) {
+int run_in_sdl_window(const Identity& identity, Program program) {
   // The window surface path: no GL stack is loaded just to show 640 x 480 pixels.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  DisplayQuirks::before_init();
+  DisplayQuirks::before_init(identity);
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     return open_failed(
-        DisplayQuirks::no_display_reason().value_or(sdl_error("SDL could not start")));
+        identity, DisplayQuirks::no_display_reason().value_or(sdl_error("SDL could not start")));
   }
   // Without a display SDL quietly picks a driver that shows nothing.
   const char* driver = SDL_GetCurrentVideoDriver();
   if (driver == nullptr || std::strcmp(driver, "offscreen") == 0 ||
       std::strcmp(driver, "dummy") == 0) {
-    const int exit_code = open_failed(DisplayQuirks::no_display_reason().value_or("no display"));
+    const int exit_code =
+        open_failed(identity, DisplayQuirks::no_display_reason().value_or("no display"));
     SDL_Quit();
     return exit_code;
   }
@@ -285,10 +288,10 @@ int run_in_sdl_window(Program program) {
   if (first_event == static_cast<Uint32>(-1)) {
     reason = "no SDL user events are left";
   } else {
-    window = Window::open(reason);
+    window = Window::open(identity, reason);
   }
   if (!window) {
-    const int exit_code = open_failed(reason);
+    const int exit_code = open_failed(identity, reason);
     SDL_Quit();
     return exit_code;
   }

@@ -6,12 +6,13 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <string_view>
 
 #include "display_quirks.hpp"
 
 namespace screen {
 
-void DisplayQuirks::before_init() {
+void DisplayQuirks::before_init(const Identity&) {
   // Unaware of the display's DPI, the window would be 640 x 480 logical units that
   // Windows stretches (blurred) at any scaling above 100 %. Per-monitor aware, SDL sizes
   // it in the monitor's own pixels, and the window enlarges its pixels itself, by whole
@@ -29,14 +30,26 @@ int DisplayQuirks::pixel_scale(int display_index) {
 
 std::optional<std::string> DisplayQuirks::no_display_reason() { return std::nullopt; }
 
-void DisplayQuirks::show_start_failure(const std::string& line) {
-  // The line is UTF-8 (SDL's errors are); the message box takes UTF-16.
-  const int size = static_cast<int>(line.size());
-  const int wide_size = MultiByteToWideChar(CP_UTF8, 0, line.data(), size, nullptr, 0);
-  std::wstring text(static_cast<std::size_t>(wide_size), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, line.data(), size, text.data(), wide_size);
-  MessageBoxW(nullptr, text.c_str(), L"colour_pattern", MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
+namespace {
+
+// The message box takes UTF-16; the line (SDL's errors) and the name are UTF-8.
+std::wstring wide(std::string_view text) {
+  const int size = static_cast<int>(text.size());
+  const int wide_size = MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0);
+  std::wstring out(static_cast<std::size_t>(wide_size), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text.data(), size, out.data(), wide_size);
+  return out;
 }
+
+}  // namespace
+
+void DisplayQuirks::show_start_failure(const Identity& identity, const std::string& line) {
+  MessageBoxW(nullptr, wide(line).c_str(), wide(identity.name).c_str(),
+              MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
+}
+
+// The taskbar groups the window by the program's executable.
+void DisplayQuirks::name_window(SDL_Window*, const Identity&) {}
 
 void DisplayQuirks::ask_for_native_events(const char*) {}
 

@@ -1,11 +1,15 @@
-// X11: an end of our own when the display goes away, and Ctrl and Alt taken from
-// the X key press rather than from SDL's record.
+// X11: an end of our own when the display goes away, the window's class from the
+// program's identity, and Ctrl and Alt taken from the X key press rather than from
+// SDL's record.
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 #include "display_quirks.hpp"
 #include "native/environment.hpp"
@@ -15,13 +19,18 @@ namespace screen {
 
 namespace {
 
+// The name the lost display's line begins with. Xlib's handler is process-wide and is
+// handed no context of ours, so the name waits for it here, set once before SDL_Init.
+constinit std::string_view lost_display_name;
+
 // Lost display connection. Xlib's own handler prints its notice and calls exit(), which
 // runs static destructors under the still drawing program thread: end at once instead.
-int on_display_lost(Display*) { end_for_lost_display(); }
+int on_display_lost(Display*) { end_for_lost_display(lost_display_name); }
 
 }  // namespace
 
-void DisplayQuirks::before_init() {
+void DisplayQuirks::before_init(const Identity& identity) {
+  lost_display_name = identity.name;
   // With no Wayland compositor named, only X can show the window; probing for Wayland
   // anyway would print its own complaints. SDL_VIDEODRIVER, when set, still decides.
   if (!environment_has("WAYLAND_DISPLAY")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
@@ -40,7 +49,22 @@ std::optional<std::string> DisplayQuirks::no_display_reason() {
 }
 
 // Started from a terminal or a desktop launcher, stderr is where X11 programs report.
-void DisplayQuirks::show_start_failure(const std::string&) {}
+void DisplayQuirks::show_start_failure(const Identity&, const std::string&) {}
+
+// SDL names the class after the executable's file; a desktop shell ties the window to
+// its desktop entry by the class the entry's StartupWMClass names, so the class is the
+// identity's whatever the file is called. Both halves of WM_CLASS take it: a shell tries
+// the instance first. Set while the window is unmapped, as window managers read it at
+// the map. SDL's own SDL_VIDEO_X11_WMCLASS, where the user sets it, still wins.
+void DisplayQuirks::name_window(SDL_Window* window, const Identity& identity) {
+  if (identity.x11_class.empty() || environment_has("SDL_VIDEO_X11_WMCLASS")) return;
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return;
+  std::string name(identity.x11_class), wm_class(identity.x11_class);  // Xlib's are not const
+  XClassHint hint{name.data(), wm_class.data()};
+  XSetClassHint(info.info.x11.display, info.info.x11.window, &hint);
+}
 
 void DisplayQuirks::ask_for_native_events(const char* driver) {
   if (driver != nullptr && std::strcmp(driver, "x11") == 0) {

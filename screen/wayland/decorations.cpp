@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "native/desktop_window.hpp"
 #include "native/process_end.hpp"
@@ -19,10 +21,15 @@
 namespace screen::wayland {
 namespace {
 
+// The name libdecor's error line begins with. Its error callback is handed no context of
+// ours (only the libdecor context, which carries none), so the name waits for it here,
+// set by each frame before it starts libdecor.
+constinit std::string_view libdecor_error_name;
+
 class XdgToplevel final : public Toplevel {
  public:
   XdgToplevel(wl_surface* surface, xdg_wm_base* shell, zxdg_decoration_manager_v1* decorations,
-              ToplevelEvents& events)
+              const Identity& identity, ToplevelEvents& events)
       : events_(events),
         xdg_surface_(xdg_wm_base_get_xdg_surface(shell, surface)),
         toplevel_(xdg_surface_get_toplevel(xdg_surface_)) {
@@ -42,7 +49,8 @@ class XdgToplevel final : public Toplevel {
     xdg_surface_add_listener(xdg_surface_, &kSurfaceListener, this);
     xdg_toplevel_add_listener(toplevel_, &kToplevelListener, this);
     xdg_toplevel_set_title(toplevel_, kWindowTitle);
-    xdg_toplevel_set_app_id(toplevel_, kAppId);
+    // The protocol wants a C string; a string_view need not end in one.
+    xdg_toplevel_set_app_id(toplevel_, std::string(identity.app_id).c_str());
     set_content_size(kWindowWidth, kWindowHeight);
     if (decorations != nullptr) {
       // Asked for, not granted: the compositor's answer may come at any time, before
@@ -93,14 +101,18 @@ struct FrameDeleter {
 
 class LibdecorToplevel final : public Toplevel {
  public:
-  LibdecorToplevel(wl_display* display, wl_surface* surface, ToplevelEvents& events)
+  LibdecorToplevel(wl_display* display, wl_surface* surface, const Identity& identity,
+                   ToplevelEvents& events)
       : events_(events), surface_(surface) {
+    libdecor_error_name = identity.name;
     // libdecor keeps the pointers it is given: the tables outlive every frame. Their
     // reserved entries stay null.
     static libdecor_interface context_interface = [] {
       libdecor_interface table{};
       table.error = [](libdecor*, libdecor_error, const char* message) {
-        std::fprintf(stderr, "colour_pattern: the window cannot be shown: %s\n", message);
+        std::fprintf(stderr, "%.*s: the window cannot be shown: %s\n",
+                     static_cast<int>(libdecor_error_name.size()), libdecor_error_name.data(),
+                     message);
         end_process_now(1);
       };
       return table;
@@ -129,7 +141,7 @@ class LibdecorToplevel final : public Toplevel {
     frame_.reset(libdecor_decorate(context_.get(), surface, &frame_interface, this));
     if (!frame_) return;
     libdecor_frame_set_title(frame_.get(), kWindowTitle);
-    libdecor_frame_set_app_id(frame_.get(), kAppId);
+    libdecor_frame_set_app_id(frame_.get(), std::string(identity.app_id).c_str());
     libdecor_frame_set_min_content_size(frame_.get(), width_, height_);
     libdecor_frame_set_max_content_size(frame_.get(), width_, height_);
     libdecor_frame_unset_capabilities(
@@ -169,19 +181,20 @@ class LibdecorToplevel final : public Toplevel {
 
 std::unique_ptr<Toplevel> make_toplevel(wl_display* display, wl_surface* surface,
                                         xdg_wm_base* shell, zxdg_decoration_manager_v1* decorations,
-                                        ToplevelEvents& events) {
+                                        const Identity& identity, ToplevelEvents& events) {
   if (decorations == nullptr)
-    return make_client_decorated_toplevel(display, surface, shell, events);
-  return std::make_unique<XdgToplevel>(surface, shell, decorations, events);
+    return make_client_decorated_toplevel(display, surface, shell, identity, events);
+  return std::make_unique<XdgToplevel>(surface, shell, decorations, identity, events);
 }
 
 std::unique_ptr<Toplevel> make_client_decorated_toplevel(wl_display* display, wl_surface* surface,
                                                          xdg_wm_base* shell,
+                                                         const Identity& identity,
                                                          ToplevelEvents& events) {
-  auto decorated = std::make_unique<LibdecorToplevel>(display, surface, events);
+  auto decorated = std::make_unique<LibdecorToplevel>(display, surface, identity, events);
   if (decorated->has_frame()) return decorated;
   // Where libdecor cannot start, a window without decorations.
-  return std::make_unique<XdgToplevel>(surface, shell, nullptr, events);
+  return std::make_unique<XdgToplevel>(surface, shell, nullptr, identity, events);
 }
 
 }  // namespace screen::wayland

@@ -4,6 +4,6 @@
 
 namespace screen {
 
-std::optional<int> run_in_wayland_window(const Program&) { return std::nullopt; }
+std::optional<int> run_in_wayland_window(const Identity&, const Program&) { return std::nullopt; }
 
 }  // namespace screen

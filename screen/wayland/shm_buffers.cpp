@@ -30,7 +30,7 @@ ShmBuffer* ShmBuffers::free_buffer(int width, int height) {
   if (buffers_.size() >= kMaxBuffers) return nullptr;
 
   const std::size_t size = ShmBuffer::bytes(width, height);
-  const int fd = memfd_create("colour_pattern-pixels", MFD_CLOEXEC);
+  const int fd = memfd_create(file_name_.c_str(), MFD_CLOEXEC);
   if (fd < 0) return nullptr;
   void* memory = MAP_FAILED;
   if (ftruncate(fd, static_cast<off_t>(size)) == 0) {

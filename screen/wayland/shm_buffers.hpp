@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 struct wl_buffer;
@@ -45,7 +47,10 @@ class ShmBuffers {
   // Enough for every compositor tried (at most 3 were ever in use at once).
   static constexpr std::size_t kMaxBuffers = 4;
 
-  explicit ShmBuffers(wl_shm* shm) : shm_(shm) {}
+  // The memory's files are named after `program` (Identity::name), as tools that list a
+  // process's files show them.
+  ShmBuffers(wl_shm* shm, std::string_view program)
+      : shm_(shm), file_name_(std::string(program) + "-pixels") {}
 
   // A buffer of `width` x `height` the compositor does not hold, made anew when it holds
   // them all; free buffers of another size (the scale changed) are let go. nullptr when
@@ -55,6 +60,7 @@ class ShmBuffers {
 
  private:
   wl_shm* shm_;
+  std::string file_name_;
   std::vector<std::unique_ptr<ShmBuffer>> buffers_;
 };
 

@@ -5,6 +5,8 @@
 // button in the client.
 #include <memory>
 
+#include "identity.hpp"
+
 struct wl_display;
 struct wl_surface;
 struct xdg_wm_base;
@@ -34,15 +36,17 @@ class Toplevel {
   virtual void set_content_size(int width, int height) = 0;
 };
 
-// The fixed 640 x 480 window "Untitled" of app id "colour_pattern" on `surface`: asking
-// for server-side decorations when `decorations` is given, else drawn by libdecor.
+// The fixed 640 x 480 window "Untitled" on `surface`, with the app id of `identity` (which
+// must outlive it): asking for server-side decorations when `decorations` is given, else
+// drawn by libdecor.
 std::unique_ptr<Toplevel> make_toplevel(wl_display* display, wl_surface* surface,
                                         xdg_wm_base* shell, zxdg_decoration_manager_v1* decorations,
-                                        ToplevelEvents& events);
+                                        const Identity& identity, ToplevelEvents& events);
 // The same window drawn by libdecor, or undecorated where libdecor cannot start. On a
 // surface that has never had a role.
 std::unique_ptr<Toplevel> make_client_decorated_toplevel(wl_display* display, wl_surface* surface,
                                                          xdg_wm_base* shell,
+                                                         const Identity& identity,
                                                          ToplevelEvents& events);
 
 }  // namespace screen::wayland

@@ -192,15 +192,16 @@ T* bind(wl_registry* registry, std::uint32_t name, const wl_interface& interface
 
 class Window final : public ToplevelEvents, public RefreshedWindow {
  public:
-  Window(wl_display* display, Globals& globals, HostedScreen& screen, WaylandHost& host,
-         int wake_fd)
-      : display_(display),
+  Window(const Identity& identity, wl_display* display, Globals& globals, HostedScreen& screen,
+         WaylandHost& host, int wake_fd)
+      : identity_(identity),
+        display_(display),
         screen_(screen),
         host_(host),
         wake_fd_(wake_fd),
         globals_(globals),
         surface_(std::make_unique<WindowSurface>(globals)),
-        buffers_(globals.shm.get()),
+        buffers_(globals.shm.get(), identity.name),
         keyboard_(screen) {
     static constexpr xdg_wm_base_listener kShellListener = {
         .ping = [](void*, xdg_wm_base* shell, std::uint32_t serial) {
@@ -218,9 +219,9 @@ class Window final : public ToplevelEvents, public RefreshedWindow {
     }
     // The outputs' scales come in answer to their binding: known before the first
     // picture, it is drawn at the scale it is shown at.
-    if (!globals.outputs.empty() && wl_display_roundtrip(display) < 0) end_for_lost_display();
+    if (!globals.outputs.empty() && wl_display_roundtrip(display) < 0) lost_display();
     toplevel_ = make_toplevel(display, surface_->get(), globals.shell.get(),
-                              globals.decorations.get(), *this);
+                              globals.decorations.get(), identity, *this);
     follow_scale();
   }
 
@@ -296,13 +297,13 @@ class Window final : public ToplevelEvents, public RefreshedWindow {
   // and handles what came.
   void wait_and_dispatch(int timeout_ms) {
     while (wl_display_prepare_read(display_) != 0) {
-      if (wl_display_dispatch_pending(display_) < 0) end_for_lost_display();
+      if (wl_display_dispatch_pending(display_) < 0) lost_display();
     }
     short display_events = POLLIN;
     if (wl_display_flush(display_) < 0) {
       if (errno != EAGAIN) {
         wl_display_cancel_read(display_);
-        end_for_lost_display();
+        lost_display();
       }
       display_events |= POLLOUT;  // the socket is full: flush again once it drains
     }
@@ -312,21 +313,21 @@ class Window final : public ToplevelEvents, public RefreshedWindow {
     if (poll(fds, std::size(fds), timeout_ms) < 0) {
       wl_display_cancel_read(display_);
       if (errno == EINTR) return;
-      end_for_lost_display();
+      lost_display();
     }
     if ((fds[0].revents & (POLLIN | POLLERR | POLLHUP)) != 0) {
-      if (wl_display_read_events(display_) < 0) end_for_lost_display();
+      if (wl_display_read_events(display_) < 0) lost_display();
     } else {
       wl_display_cancel_read(display_);
     }
-    if (wl_display_dispatch_pending(display_) < 0) end_for_lost_display();
+    if (wl_display_dispatch_pending(display_) < 0) lost_display();
     if (client_decorations_asked_) decorate_in_client();
     follow_scale();
     keyboard_.update_repeat();
 
     if ((fds[1].revents & POLLIN) != 0) {
       std::uint64_t wakes = 0;
-      if (read(wake_fd_, &wakes, sizeof wakes) < 0 && errno != EAGAIN) end_for_lost_display();
+      if (read(wake_fd_, &wakes, sizeof wakes) < 0 && errno != EAGAIN) lost_display();
       if (const int code = host_.exit_code(); code != WaylandHost::kRunning) end(code);
       if (host_.take_show_request()) show_now_ = true;
     }
@@ -342,8 +343,8 @@ class Window final : public ToplevelEvents, public RefreshedWindow {
     surface_ = std::make_unique<WindowSurface>(globals_);
     configured_ = false;
     gate_.force();
-    toplevel_ =
-        make_client_decorated_toplevel(display_, surface_->get(), globals_.shell.get(), *this);
+    toplevel_ = make_client_decorated_toplevel(display_, surface_->get(), globals_.shell.get(),
+                                               identity_, *this);
     scale_ = {};
     follow_scale();
   }
@@ -358,6 +359,8 @@ class Window final : public ToplevelEvents, public RefreshedWindow {
     keyboard_attached_ = has_keyboard;
   }
 
+  [[noreturn]] void lost_display() { end_for_lost_display(identity_.name); }
+
   // The compositor takes the window down with the connection; nothing is shut down
   // behind the still running program thread.
   [[noreturn]] void end(int exit_code) {
@@ -365,6 +368,7 @@ class Window final : public ToplevelEvents, public RefreshedWindow {
     end_process_now(exit_code);
   }
 
+  const Identity& identity_;
   wl_display* display_;
   HostedScreen& screen_;
   WaylandHost& host_;
@@ -385,7 +389,7 @@ class Window final : public ToplevelEvents, public RefreshedWindow {
 }  // namespace
 }  // namespace wayland
 
-std::optional<int> run_in_wayland_window(const Program& program) {
+std::optional<int> run_in_wayland_window(const Identity& identity, const Program& program) {
   using namespace wayland;
   // Without WAYLAND_DISPLAY libwayland would try "wayland-0"; only a named compositor counts.
   if (!environment_has("WAYLAND_DISPLAY") && !environment_has("WAYLAND_SOCKET"))
@@ -437,20 +441,21 @@ std::optional<int> run_in_wayland_window(const Program& program) {
   Owned<wl_registry> registry(wl_display_get_registry(display.get()));
   wl_registry_add_listener(registry.get(), &kRegistryListener, &globals);
   if (wl_display_roundtrip(display.get()) < 0) {
-    return report_open_failure("the compositor closed the connection");
+    return report_open_failure(identity.name, "the compositor closed the connection");
   }
   if (!globals.compositor || !globals.shm || !globals.shell) {
-    return report_open_failure(!globals.shell ? "the compositor offers no xdg-shell"
+    return report_open_failure(identity.name,
+                               !globals.shell ? "the compositor offers no xdg-shell"
                                               : "the compositor offers no shared-memory buffers");
   }
 
   const Fd wake(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
-  if (wake.get() < 0) return report_open_failure("no eventfd");
+  if (wake.get() < 0) return report_open_failure(identity.name, "no eventfd");
   WaylandHost host(wake.get());
   // Lives until the process ends: the program thread holds it.
   auto screen = std::make_unique<HostedScreen>(host);
-  Window window(display.get(), globals, *screen, host, wake.get());
-  if (wl_display_flush(display.get()) < 0 && errno != EAGAIN) end_for_lost_display();
+  Window window(identity, display.get(), globals, *screen, host, wake.get());
+  if (wl_display_flush(display.get()) < 0 && errno != EAGAIN) end_for_lost_display(identity.name);
   screen->start_program_thread(program);
   window.run();
 }

@@ -18,7 +18,8 @@
 namespace e2e {
 namespace {
 
-constexpr char kClientSideRule[] = "for_window [app_id=\"colour_pattern\"] border csd\n";
+// The window's app id is the build's (E2E_APP_ID).
+constexpr char kClientSideRule[] = "for_window [app_id=\"" E2E_APP_ID "\"] border csd\n";
 // libdecor's title bar, above the content.
 constexpr int kTitleBarHeight = 24;
 

@@ -85,6 +85,8 @@ DesktopSession::DesktopSession(Desktop desktop, const DesktopSetup& setup)
   std::ofstream(config / "kcminputrc") << "[Keyboard]\nKeyRepeat=nothing\n";
   options.environment.push_back("XDG_CONFIG_HOME=" + config.string());
   options.environment.emplace_back("GSETTINGS_BACKEND=keyfile");
+  options.environment.insert(options.environment.end(), setup.compositor_environment.begin(),
+                             setup.compositor_environment.end());
   options.capture_stderr = true;
   options.capture_stdout = true;
   // The keys come through the X server, whose keymap keeps US with the keypad's comma

@@ -36,6 +36,8 @@ struct DesktopSetup {
   // per logical one, and the window's pixels are read as blocks of round(scale).
   double scale = 1.0;
   std::vector<std::string> environment;  // added to the program's
+  // Added to the compositor's (XDG_DATA_DIRS where it finds desktop entries, say).
+  std::vector<std::string> compositor_environment;
   // The keyboard's layout, the X server's and the compositor's alike.
   Keyboard keyboard = kUsKeyboard;
 };
@@ -73,6 +75,17 @@ class DesktopSession final : public WindowDriver {
 
   // The compositor dies at once, as when a session ends under its clients.
   void lose_display() override { compositor_.reset(); }
+
+  // The compositor's whole output, and where in it the content is once wait_for_window
+  // found it (for what the compositor draws around the window: its title bar).
+  std::optional<RgbImage> capture_output() { return x_.capture(output_); }
+  std::optional<Rect> content() const { return content_; }
+  // What the compositor wrote on stderr and stdout so far.
+  std::string compositor_output() const {
+    return compositor_ ? compositor_->captured_output() : std::string();
+  }
+  // The compositor's session bus, as DBUS_SESSION_BUS_ADDRESS names it.
+  std::string bus_address() const { return "unix:path=" + (dir_ / "bus").string(); }
 
  private:
   // The compositor's output window, the one viewable window on the display, given the

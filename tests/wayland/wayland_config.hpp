@@ -13,5 +13,12 @@ inline constexpr const char* kMutterPath = E2E_MUTTER_PATH;
 inline constexpr const char* kKwinPath = E2E_KWIN_PATH;
 inline constexpr const char* kBreezeDecorationPath = E2E_BREEZE_DECORATION_PATH;
 inline constexpr const char* kDbusDaemonPath = E2E_DBUS_DAEMON_PATH;
+inline constexpr const char* kGdbusPath = E2E_GDBUS_PATH;
+
+// The window's app id, the desktop entry's id, as the build gives it.
+inline constexpr const char* kAppId = E2E_APP_ID;
+// The build's desktop entry (<app id>.desktop) and icons (icons/<size>x<size>/apps/), as
+// the package installs them.
+inline constexpr const char* kPackagingDir = E2E_PACKAGING_DIR;
 
 }  // namespace e2e

@@ -15,6 +15,7 @@
 #include "desktop_session.hpp"
 #include "expected_screen.hpp"
 #include "steps.hpp"
+#include "wayland_config.hpp"
 #include "wayland_session.hpp"
 #include "weston_session.hpp"
 
@@ -36,7 +37,7 @@ TEST_P(SwayWindow, OpensNativelyFloatingAtItsSize) {
   ASSERT_TRUE(wait_for_count_prompt(session()));
   const nlohmann::json& view = session_as<WaylandSession>().view();
   EXPECT_EQ(view.value("shell", ""), "xdg_shell");
-  EXPECT_EQ(view.value("app_id", ""), "colour_pattern");
+  EXPECT_EQ(view.value("app_id", ""), kAppId);
   EXPECT_EQ(view.value("type", ""), "floating_con") << "min = max size makes sway float it";
 }
 
