@@ -17,7 +17,7 @@ import {
   canvasPixels, cpuShare, engine, host, hostNames, launchBrowser, openPage, pageDir, pageSite, singleFile, typeKeys,
   waitForScreen, waitUntil,
 } from './browser.mjs';
-import {installProbe} from './probe.mjs';
+import {glue, installProbe, turnMessage} from './probe.mjs';
 
 // The key table's page rows, written by the desktop build (its target page_key_cases).
 const keyCasesFile = process.env.COLOUR_PATTERN_KEY_CASES ??
@@ -184,7 +184,7 @@ describe(`the page in ${engine}, ${hostNames[host]}`, () => {
   }
 
   test('at a still picture paints nothing, takes no turn and asks for no animation frame, yet answers the next key', async (t) => {
-    const {page, errors} = await pageInCycle(t, {beforeLoad: (page) => page.evaluateOnNewDocument(installProbe)});
+    const {page, errors} = await pageInCycle(t, {beforeLoad: (page) => page.evaluateOnNewDocument(installProbe, turnMessage)});
     const since = (before) => page.evaluate((before) => {
       const {puts, frames, turns} = window.__probe;
       return {puts: puts.length - before.puts, frames: frames.length - before.frames, turns: turns - before.turns};
@@ -354,11 +354,11 @@ describe(`the page in ${engine}, ${hostNames[host]}`, () => {
 
   test('keeps keys typed while it loads, up to the 15 the queue holds, for the program when it starts', async (t) => {
     // The program's start held back until released, as on a slow connection or phone.
-    const holdStart = () => {
+    const holdStart = (name) => {
       let factory = null, release = null;
       const released = new Promise((done) => { release = done; });
       window.__releaseProgram = release;
-      Object.defineProperty(window, 'createColourPattern', {
+      Object.defineProperty(window, name, {
         configurable: true,
         get: () => factory && ((module) => released.then(() => factory(module))),
         set: (value) => { factory = value; },
@@ -366,7 +366,7 @@ describe(`the page in ${engine}, ${hostNames[host]}`, () => {
     };
     for (const [typed, screen] of [['7\n', 'pattern_7'], ['1234567890'.repeat(3), 'count_prompt_flooded_at_load']]) {
       const {page, errors} = await openPage(browser.browser, site.url,
-                                            {beforeLoad: (page) => page.evaluateOnNewDocument(holdStart)});
+                                            {beforeLoad: (page) => page.evaluateOnNewDocument(holdStart, glue.factory)});
       t.after(() => page.close());
       assert.equal(await page.$eval('#status', (s) => s.textContent), 'Loading…');
       await typeKeys(page, typed);
@@ -377,7 +377,7 @@ describe(`the page in ${engine}, ${hostNames[host]}`, () => {
   });
 
   test('costs nothing while hidden behind another tab, and shows the current picture when in front again', async (t) => {
-    const {page, errors} = await pageInCycle(t, {beforeLoad: (page) => page.evaluateOnNewDocument(installProbe)});
+    const {page, errors} = await pageInCycle(t, {beforeLoad: (page) => page.evaluateOnNewDocument(installProbe, turnMessage)});
     const other = await browser.browser.newPage();
     t.after(() => other.close());
     await other.bringToFront();
@@ -429,7 +429,7 @@ describe(`the page in ${engine}, ${hostNames[host]}`, () => {
       ['', 'count_prompt', ['StaticText: How Many Colors = ?', 'image: Colour pattern screen: How Many Colors = ?']],
       ['12', 'count_prompt_12', ['StaticText: How Many Colors = ? 12', 'image: Colour pattern screen: How Many Colors = ? 12']],
       ['\b\b7\n', 'pattern_7', ['image: Colour pattern screen: a colour pattern']],
-      ['w2\n', 'first_value_prompt_2', ['StaticText: Color 1 ?', 'textbox: Keyboard for the colour pattern']],
+      ['w2\n', 'first_value_prompt_2', ['StaticText: Color 1 ?', 'textbox: Keyboard for the screen']],
       ['4\n12\n', 'pattern_entered_4_12', []],
       ['q', null, ['StaticText: Press any key to continue']],  // the end prompt over the entered colours
     ];
@@ -668,7 +668,7 @@ describe(`colour_pattern.html opened from disk in ${engine}`, {skip: host !== 'f
       document.addEventListener('securitypolicyviolation', (event) => done(event.effectiveDirective));
       fetch('http://127.0.0.2:9/').catch(() => {});
     })), 'connect-src');
-    assert.deepEqual(await page.evaluate(() => document.querySelectorAll('link[rel="manifest"], meta[name="colour-pattern-app"]').length), 0);
+    assert.deepEqual(await page.evaluate(() => document.querySelectorAll('link[rel="manifest"], meta[name="screen-app"]').length), 0);
   });
 });
 
@@ -685,7 +685,7 @@ describe(`a page that cannot run the program, in ${engine}, ${hostNames[host]}`,
 
   test('says so in a browser without WebAssembly', async (t) => {
     const text = await failing(t, () => { delete window.WebAssembly; });
-    assert.equal(text, 'The colour pattern cannot start: this browser cannot run WebAssembly.');
+    assert.equal(text, 'The program cannot start: this browser cannot run WebAssembly.');
   });
 
   test('says why when the program cannot be made ready, instead of "Loading…" for ever', async (t) => {
@@ -694,6 +694,6 @@ describe(`a page that cannot run the program, in ${engine}, ${hostNames[host]}`,
       WebAssembly.instantiate = refuse;
       WebAssembly.instantiateStreaming = refuse;
     });
-    assert.match(text, /^The colour pattern (could not start|stopped with an error): .*out of memory for code/);
+    assert.match(text, /^The program (could not start|stopped with an error): .*out of memory for code/);
   });
 });
