@@ -24,9 +24,8 @@
 #include "web/page_keyboard.hpp"
 #include "web/page_text.hpp"
 
-// The page's side, in page_library.js, under the names of page_glue.json. The first three
-// unwind the program and return
-// when the page lets it go on.
+// The page's side, in page_library.js, under the names of page_glue.json. The first
+// three unwind the program and return when the page lets it go on.
 extern "C" {
 void screen_wait_for_key();
 void screen_pace();

@@ -5,7 +5,8 @@
 import assert from 'node:assert/strict';
 import {execFile} from 'node:child_process';
 import {createRequire} from 'node:module';
-import {join} from 'node:path';
+import {readFile} from 'node:fs/promises';
+import {join, resolve} from 'node:path';
 import {after, before, describe, test} from 'node:test';
 import {promisify} from 'node:util';
 import lighthouse from 'lighthouse';
@@ -23,18 +24,28 @@ describe('the page\'s markup, by the Nu HTML checker', () => {
     /^Inline script violates Content Security Policy \(meta tag\): blocked by “script-src” directive/,
   ];
 
-  for (const [what, file] of [['the folder\'s index.html', join(pageDir, 'index.html')], ['the single file', singleFile]]) {
+  // One run of the checker for both files (most of its time is Java's start).
+  const files = {'the folder\'s index.html': join(pageDir, 'index.html'), 'the single file': singleFile};
+  let checked;
+  before(async () => {
+    const jar = String(require('vnu-jar'));
+    const {stdout} = await promisify(execFile)('java', ['-jar', jar, '--format', 'json', '--stdout', '--exit-zero-always',
+                                                        ...Object.values(files)], {maxBuffer: 1 << 24});
+    checked = JSON.parse(stdout).messages;
+  });
+
+  for (const [what, file] of Object.entries(files)) {
     test(`finds no error in ${what}, and warns only of the policy's hashes`, async (t) => {
-      const jar = String(require('vnu-jar'));
-      const {stdout} = await promisify(execFile)('java', ['-jar', jar, '--format', 'json', '--stdout', '--exit-zero-always', file],
-                                                  {maxBuffer: 1 << 24});
-      const messages = JSON.parse(stdout).messages;
+      const messages = checked.filter((m) => new URL(m.url).pathname === resolve(file));
       const said = (m) => `${m.type}${m.subType ? ` (${m.subType})` : ''} at line ${m.lastLine}: ${m.message}`;
       const warnings = messages.filter((m) => m.type === 'info' && m.subType === 'warning');
       const others = messages.filter((m) => !warnings.includes(m) && m.type !== 'info');
       assert.deepEqual(others.map(said), [], 'errors');
       assert.deepEqual(warnings.filter((m) => !policyUnseen.some((known) => known.test(m.message))).map(said), [],
                        'warnings of anything but the policy\'s hashes');
+      // One for each inline script and style: the checker read the whole page.
+      const html = await readFile(file, 'utf8');
+      assert.equal(warnings.length, html.match(/<script>[\s\S]*?<\/script>|<style>[\s\S]*?<\/style>/g).length);
       t.diagnostic(`vnu ${require('vnu-jar/package.json').version}: ${messages.length} messages, ` +
                    `${warnings.length} warnings of the policy's hashes`);
     });

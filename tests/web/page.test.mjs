@@ -15,8 +15,8 @@ import {startServer} from '../../screen/web/serve.mjs';
 
 import {axeViolations, axeVersion} from './audits.mjs';
 import {
-  canvasPixels, cpuShare, engine, expectedDir, expectedScreen, host, hostNames, launchBrowser, openPage, pageDir, pageSite,
-  singleFile, typeKeys, waitForScreen, waitUntil,
+  canvasPixels, closeTab, cpuShare, engine, expectedDir, expectedScreen, host, hostNames, launchBrowser, openPage, pageDir,
+  pageSite, singleFile, typeKeys, waitForScreen, waitUntil,
 } from './browser.mjs';
 import {glue, installProbe, turnMessage} from './probe.mjs';
 
@@ -38,7 +38,7 @@ const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 // A fresh tab, a fresh program: at the count prompt, with nothing logged as an error.
 async function programAtCountPrompt(t, options) {
   const opened = await openPage(browser.browser, site.url, options);
-  t.after(() => opened.page.close());
+  t.after(() => closeTab(opened.page));
   await waitForScreen(opened.page, 'count_prompt');
   return opened;
 }
@@ -380,7 +380,7 @@ describe(`the page in ${engine}, ${hostNames[host]}`, () => {
   test('costs nothing while hidden behind another tab, and shows the current picture when in front again', async (t) => {
     const {page, errors} = await pageInCycle(t, {beforeLoad: (page) => page.evaluateOnNewDocument(installProbe, turnMessage)});
     const other = await browser.browser.newPage();
-    t.after(() => other.close());
+    t.after(() => closeTab(other));
     await other.bringToFront();
     await waitUntil(page, () => window.__probe.visibility.at(-1)?.state === 'hidden', {timeout: 5000});
     // A key while hidden ("w", a manual entry): the program takes it, and its answer
@@ -700,8 +700,8 @@ describe(`a page that cannot run the program, in ${engine}, ${hostNames[host]}`,
 });
 
 // axe-core inside the page, with the WCAG 2.1 A and AA rules, at every kind of screen
-// the program shows and once it has ended.
-describe(`the page by axe-core in ${engine}, ${hostNames[host]}`, () => {
+// the program shows and once it has ended; served plainly (the hosts serve one markup).
+describe(`the page by axe-core in ${engine}, ${hostNames[host]}`, {skip: host !== 'plain' && 'once, served plainly'}, () => {
   test('finds no WCAG 2.1 A or AA violation at the count prompt, the pattern, the end prompt or the end', async (t) => {
     const {page, errors} = await programAtCountPrompt(t);
     const steps = [['', 'count_prompt'], ['7\n', 'pattern_7'], ['q', 'end_prompt_7'], ['x', 'the end']];
@@ -718,8 +718,10 @@ describe(`the page by axe-core in ${engine}, ${hostNames[host]}`, () => {
 // Zoomed in with a pinch, on a phone and on a desktop's touchpad: the visual viewport
 // magnified, the page's layout as it was, and the keys still the program's. Chromium
 // synthesises the pinch (a touchpad's: its touch pinch does nothing in headless
-// emulation); a desktop browser's own zoom is the device pixel ratio's test above.
-describe(`the page zoomed in with a pinch in ${engine}, ${hostNames[host]}`, {skip: engine !== 'chromium' && 'Chromium synthesises pinches'}, () => {
+// emulation); a desktop browser's own zoom is the device pixel ratio's test above. Served
+// plainly: the zoom is the same on every host.
+describe(`the page zoomed in with a pinch in ${engine}, ${hostNames[host]}`,
+         {skip: (engine !== 'chromium' && 'Chromium synthesises pinches') || (host !== 'plain' && 'once, served plainly')}, () => {
   let palette;
   before(async () => {
     palette = JSON.parse(await readFile(join(expectedDir, 'palette.json'), 'utf8'));

@@ -46,7 +46,8 @@ describe('the page in WebKitGTK', {skip}, () => {
         assert.deepEqual(refused, {fetched: false, seen: ['connect-src']});
       });
 
-      test('has no WCAG 2.1 A or AA violation by axe-core at the count prompt, the pattern, the end prompt or the end', async (t) => {
+      test('has no WCAG 2.1 A or AA violation by axe-core at the count prompt, the pattern, the end prompt or the end',
+           {skip: kind !== 'plain' && 'once, served plainly'}, async (t) => {
         const page = await openAtCountPrompt(t);
         for (const [keys, screen] of [['', 'count_prompt'], ['7\n', 'pattern_7'], ['q', 'end_prompt_7'], ['x', 'the end']]) {
           await typeKeys(page, keys);
