@@ -61,9 +61,11 @@ package_packages=(
 )
 
 # The web page's build and tests: the browsers only for the tests (WebKitGTK's
-# MiniBrowser comes with its WebDriver and runs in Xvfb).
+# MiniBrowser comes with its WebDriver and runs in Xvfb), and Java for the Nu HTML
+# checker that reads the page's markup.
 web_packages=(emscripten nodejs cmake make gzip console-data)
-web_test_packages=("${web_packages[@]}" chromium firefox-esr webkit2gtk-driver xvfb googletest)
+web_test_packages=("${web_packages[@]}" chromium firefox-esr webkit2gtk-driver xvfb googletest
+  default-jre-headless)
 
 # install_missing PACKAGE...
 install_missing() {
@@ -177,8 +179,9 @@ build_web_unlocked() {
   cmake --build build-web -j "$jobs"
 }
 
-# The browsers and puppeteer-core for the browser tests, the figures and the screenshot;
-# the expected screens come from the desktop build's picture code.
+# The browsers and the node modules (puppeteer-core, axe-core, Lighthouse, the Nu HTML
+# checker) for the browser tests, the figures and the screenshot; the expected screens
+# come from the desktop build's picture code.
 prepare_browser_tests() {
   install_missing "${test_packages[@]}" "${web_test_packages[@]}"
   # A node from elsewhere brings its own npm, which Debian's npm package conflicts with.
@@ -195,10 +198,12 @@ build_web_expectations() {
   cmake --build build -j "$jobs" --target web_expected_screens page_key_cases
 }
 
-# puppeteer-core as the lock file has it, installed anew only when the lock file changed.
+# The node modules as the lock file has them, installed anew only when the lock file
+# changed. No package's install script runs: the checker's would download a Java runtime
+# of its own when it finds none, where Debian's is the one wanted.
 npm_modules() {
   [ tests/web/node_modules/.package-lock.json -nt tests/web/package-lock.json ] ||
-    (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
+    (cd tests/web && npm ci --no-audit --no-fund --loglevel=error --ignore-scripts)
 }
 
 # lint's trees: build-lint/ has the desktop build's compile commands one source at a time

@@ -10,7 +10,7 @@
 extern "C" {
 
 // Pixel (x, y) of the icon `side` pixels square, as 0xAARRGGBB.
-EMSCRIPTEN_KEEPALIVE std::uint32_t colour_pattern_icon_pixel(int side, int x, int y) {
+EMSCRIPTEN_KEEPALIVE std::uint32_t icon_pixel(int side, int x, int y) {
   return colour_pattern::icon::pixel(side, x, y);
 }
 }

@@ -1,4 +1,4 @@
-# cmake -DHTML=index.html -DSCRIPT=colour_pattern.js -DOUT=page/index.html -P inline_page.cmake
+# cmake -DHTML=index.html -DSCRIPT=program.js -DOUT=page/index.html -P inline_page.cmake
 # Puts the module's script in place of the page's "<!-- the program -->" line, so that
 # the page is one file that needs nothing else, from a server or from disk.
 file(READ "${HTML}" html)

@@ -1,10 +1,11 @@
 #!/usr/bin/env node
 // Writes the page as an installable app from the page with its module inlined:
-//   node make_app.mjs INLINED_HTML ICONS_MODULE PAGE_DIR SINGLE_FILE
-// PAGE_DIR gets index.html with its web app manifest, the icons the manifest names
-// (drawn by the desktop icons' code, icon/page_icons.cpp) and the service worker that keeps
-// the page's files for offline visits; SINGLE_FILE is the same page without any of it,
-// to open from disk. Both carry a Content-Security-Policy that allows their own inline
+//   node make_app.mjs INLINED_HTML IDENTITY_JSON ICONS_MODULE PAGE_DIR SINGLE_FILE
+// IDENTITY_JSON is what the page shows of its program (screen_web_page writes it):
+// {name, shortName, description, screenLabel, pictureLabel, id}; ICONS_MODULE draws
+// its icons (icon_pixel). PAGE_DIR gets index.html with its web app manifest, the icons
+// the manifest names and the service worker that keeps the page's files for offline
+// visits; SINGLE_FILE is the same page without any of it, to open from disk. Both carry a Content-Security-Policy that allows their own inline
 // scripts and style (by hash), WebAssembly, its manifest and worker, and no connection
 // to anything.
 import {createHash} from 'node:crypto';
@@ -13,11 +14,15 @@ import {createRequire} from 'node:module';
 import {dirname, join, resolve} from 'node:path';
 import {deflateSync} from 'node:zlib';
 
-const [inlined, iconsModule, pageDir, singleFile] = process.argv.slice(2);
+const [inlined, identityFile, iconsModule, pageDir, singleFile] = process.argv.slice(2);
 if (!singleFile) {
-  console.error('usage: make_app.mjs INLINED_HTML ICONS_MODULE PAGE_DIR SINGLE_FILE');
+  console.error('usage: make_app.mjs INLINED_HTML IDENTITY_JSON ICONS_MODULE PAGE_DIR SINGLE_FILE');
   process.exit(2);
 }
+const here = dirname(new URL(import.meta.url).pathname);
+const identity = JSON.parse(await readFile(identityFile, 'utf8'));
+const glue = JSON.parse(await readFile(join(here, 'page_glue.json'), 'utf8'));
+if (!/^[A-Za-z_$][\w$]*$/.test(glue.factory)) throw new Error(`the module's factory ${glue.factory} is no name`);
 
 // PNG, 8-bit RGBA, each row unfiltered.
 const crcTable = Array.from({length: 256}, (_, n) => {
@@ -58,7 +63,7 @@ const icons = await createRequire(import.meta.url)(resolve(iconsModule))();
 function iconPixels(side) {
   const pixels = new Uint32Array(side * side);
   for (let y = 0; y < side; ++y) {
-    for (let x = 0; x < side; ++x) pixels[y * side + x] = icons._colour_pattern_icon_pixel(side, x, y) >>> 0;
+    for (let x = 0; x < side; ++x) pixels[y * side + x] = icons._icon_pixel(side, x, y) >>> 0;
   }
   return pixels;
 }
@@ -86,9 +91,9 @@ for (const side of [192, 512]) {
 // Relative addresses throughout: the app works under any path of any host.
 files['manifest.webmanifest'] = Buffer.from(JSON.stringify({
   id: './',
-  name: 'Colour Pattern',
-  short_name: 'Colours',
-  description: 'Mix up to 640 colours of a 16-colour palette into fine stripes',
+  name: identity.name,
+  short_name: identity.shortName,
+  description: identity.description,
   start_url: './',
   scope: './',
   display: 'fullscreen',
@@ -101,11 +106,25 @@ files['manifest.webmanifest'] = Buffer.from(JSON.stringify({
   ]),
 }, null, 2) + '\n');
 
+// The page's placeholders: the program's words (as text of the markup) and the module's
+// factory (a name in its scripts).
+const escaped = (text) => text.replace(/[&<>"']/g, (c) => `&#${c.charCodeAt(0)};`);
+const words = {
+  description: escaped(identity.description),
+  screenLabel: escaped(identity.screenLabel),
+  pictureLabel: escaped(identity.pictureLabel),
+  factory: glue.factory,
+};
+function filledIn(html) {
+  for (const [key, value] of Object.entries(words)) html = html.replaceAll(`{{${key}}}`, value);
+  return html;
+}
+
 const sha256 = (text) => `'sha256-${createHash('sha256').update(text, 'utf8').digest('base64')}'`;
 function sealed(html, app) {
   // The page links its manifest itself, and only when served: from disk a browser
   // refuses to read it.
-  html = html.replace('<!-- the app -->', app ? '<meta name="colour-pattern-app" content="manifest.webmanifest">' : '');
+  html = html.replace('<!-- the app -->', app ? '<meta name="screen-app" content="manifest.webmanifest">' : '');
   const scripts = [...html.matchAll(/<script>([\s\S]*?)<\/script>/g)].map((m) => sha256(m[1]));
   const styles = [...html.matchAll(/<style>([\s\S]*?)<\/style>/g)].map((m) => sha256(m[1]));
   const policy = [
@@ -125,12 +144,13 @@ function sealed(html, app) {
   return html.replace('<!-- the policy -->', `<meta http-equiv="Content-Security-Policy" content="${policy}">`);
 }
 
-const page = await readFile(inlined, 'utf8');
+const page = filledIn(await readFile(inlined, 'utf8'));
 files['index.html'] = Buffer.from(sealed(page, true));
 // The worker's cache is named for this build, so a new build replaces it whole.
 const version = createHash('sha256');
 for (const name of Object.keys(files).sort()) version.update(name).update(files[name]);
-const worker = (await readFile(join(dirname(new URL(import.meta.url).pathname), 'worker.js'), 'utf8'))
+const worker = (await readFile(join(here, 'worker.js'), 'utf8'))
+  .replaceAll('@ID@', identity.id)
   .replace('@VERSION@', version.digest('hex').slice(0, 16))
   .replace('@FILES@', JSON.stringify(['./', ...Object.keys(files).filter((name) => name !== 'index.html').sort()]));
 files['worker.js'] = Buffer.from(worker);

@@ -24,14 +24,14 @@
 #include "web/page_keyboard.hpp"
 #include "web/page_text.hpp"
 
-// The page's side, in page_library.js. The first three unwind the program and return
-// when the page lets it go on.
+// The page's side, in page_library.js, under the names of page_glue.json. The first
+// three unwind the program and return when the page lets it go on.
 extern "C" {
-void colour_pattern_wait_for_key();
-void colour_pattern_pace();
-void colour_pattern_end(int exit_code);
-void colour_pattern_key_queued();
-void colour_pattern_page_started(void* page, const std::uint32_t* rgba);
+void screen_wait_for_key();
+void screen_pace();
+void screen_end(int exit_code);
+void screen_key_queued();
+void screen_page_started(void* page, const std::uint32_t* rgba);
 }
 
 namespace screen {
@@ -59,7 +59,7 @@ class PageHost final : public HostHooks {
       : screen_(screen), on_end_(std::move(on_end)) {}
 
   void await_key(const KeyQueue& keys) override {
-    while (keys.empty()) colour_pattern_wait_for_key();
+    while (keys.empty()) screen_wait_for_key();
   }
   // The program polls between the frames it draws: the page's events and paint run
   // here. Not right after it took a key, though: its answer is drawn first, so that
@@ -69,7 +69,7 @@ class PageHost final : public HostHooks {
       queued_after_turn_ = screen_.queued_keys();
       return;
     }
-    colour_pattern_pace();  // keys come only while the program is unwound
+    screen_pace();  // keys come only while the program is unwound
     queued_after_turn_ = screen_.queued_keys();
   }
   // Nothing to wake: the page paints new pixels at the next animation frame anyway,
@@ -78,7 +78,7 @@ class PageHost final : public HostHooks {
 
   [[noreturn]] void end_process(int exit_code) override {
     on_end_();
-    colour_pattern_end(exit_code);  // the program stays unwound for good
+    screen_end(exit_code);  // the program stays unwound for good
     std::abort();
   }
 
@@ -97,7 +97,7 @@ class Page {
     emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, true, &Page::on_blur);
     if (repaint_.due(screen_.pixels())) convert();  // the black screen, before the first pixel
     // Keys typed while the page loaded are replayed from here, into the queue.
-    colour_pattern_page_started(this, rgba_.data());
+    screen_page_started(this, rgba_.data());
   }
 
   Screen& screen() { return screen_.screen(); }
@@ -147,7 +147,7 @@ class Page {
   void queue(const std::vector<Key>& keys) {
     if (keys.empty()) return;
     for (const Key key : keys) screen_.push_key(key);  // a key typed into a full queue is lost
-    colour_pattern_key_queued();
+    screen_key_queued();
   }
 
   void stop_listening() {
@@ -209,15 +209,15 @@ void run_in_page(const Program& program) {
 // Called by page_library.js while the program is unwound.
 extern "C" {
 
-EMSCRIPTEN_KEEPALIVE const std::uint32_t* colour_pattern_frame(void* page) {
+EMSCRIPTEN_KEEPALIVE const std::uint32_t* screen_frame(void* page) {
   return static_cast<screen::Page*>(page)->frame();
 }
 
-EMSCRIPTEN_KEEPALIVE const char* colour_pattern_text(void* page) {
+EMSCRIPTEN_KEEPALIVE const char* screen_text(void* page) {
   return static_cast<screen::Page*>(page)->said();
 }
 
-EMSCRIPTEN_KEEPALIVE void colour_pattern_typed(void* page, int code_point) {
+EMSCRIPTEN_KEEPALIVE void screen_typed(void* page, int code_point) {
   static_cast<screen::Page*>(page)->typed(static_cast<char32_t>(code_point));
 }
 }

@@ -12,35 +12,45 @@
 // can change until a key comes: the page then asks for no animation frames, so a still
 // picture leaves the browser idle. A key, or the page shown again, asks for the next
 // frame at once, so the answer shows in it as before.
-mergeInto(LibraryManager.library, {
-  $colourPattern: {
-    page: 0,
-    image: null,
-    context: null,
-    onKey: null,      // the program waits for a key
-    onMessage: null,  // the program goes on at the page's message
-    onFrame: null,    // the program goes on at the next animation frame
-    frameStart: 0,
-    frameAsked: false,
-    framePeriod: 1000 / 60,
-    lastFrame: 0,
-    keyCame: false,   // a key was queued since the last animation frame
-    ended: false,
-    token: 'colour-pattern-turn',
-    frame: null,
-    // The next animation frame, unless one is asked for already.
-    askFrame: function() {
-      var s = colourPattern;
-      if (s.frameAsked || s.ended || !s.frame) return;
-      s.frameAsked = true;
-      requestAnimationFrame(s.frame);
+//
+// The functions' names are those of page_glue.json, which the build puts before this
+// file as `screenGlue`; what the page calls of the module is reached through Module.
+// In a function of its own: emscripten reads this file inside its own code.
+(function() {
+  var pageFunction = screenGlue.pageFunctions, moduleFunction = screenGlue.moduleFunctions;
+  var library = {
+    $screenPage: {
+      page: 0,
+      image: null,
+      context: null,
+      onKey: null,      // the program waits for a key
+      onMessage: null,  // the program goes on at the page's message
+      onFrame: null,    // the program goes on at the next animation frame
+      frameStart: 0,
+      frameAsked: false,
+      framePeriod: 1000 / 60,
+      lastFrame: 0,
+      keyCame: false,   // a key was queued since the last animation frame
+      ended: false,
+      token: screenGlue.turnMessage,
+      frameName: '_' + moduleFunction.frame,
+      textName: '_' + moduleFunction.text,
+      typedName: '_' + moduleFunction.typed,
+      frame: null,
+      // The next animation frame, unless one is asked for already.
+      askFrame: function() {
+        var s = screenPage;
+        if (s.frameAsked || s.ended || !s.frame) return;
+        s.frameAsked = true;
+        requestAnimationFrame(s.frame);
+      },
     },
-  },
+  };
 
-  colour_pattern_page_started__deps: ['$colourPattern', 'colour_pattern_frame', 'colour_pattern_text'],
-  colour_pattern_page_started: function(page, rgba) {
-    var s = colourPattern;
+  library[pageFunction.started] = function(page, rgba) {
+    var s = screenPage;
     s.page = page;
+    var pixelsOf = Module[s.frameName], textOf = Module[s.textName], typed = Module[s.typedName];
     var canvas = document.getElementById('screen');
     s.context = canvas.getContext('2d', {alpha: false});
     // The memory is the page's own and never grows: the image views the pixels in place.
@@ -73,10 +83,10 @@ mergeInto(LibraryManager.library, {
         resume();
       }
       if (s.ended) return;
-      if (_colour_pattern_frame(s.page)) {
+      if (pixelsOf(s.page)) {
         s.context.putImageData(s.image, 0, 0);
         // What the screen now says, for assistive technology, when that changed.
-        var said = _colour_pattern_text(s.page);
+        var said = textOf(s.page);
         if (said && Module['onScreenText']) {
           Module['onScreenText'](String.fromCharCode.apply(null, HEAPU8.subarray(said, HEAPU8.indexOf(0, said))));
         }
@@ -89,30 +99,27 @@ mergeInto(LibraryManager.library, {
       if (!document.hidden) s.askFrame();
     });
 
-    if (Module['onPageStarted']) Module['onPageStarted'](function(code) { _colour_pattern_typed(page, code); });
-  },
+    if (Module['onPageStarted']) Module['onPageStarted'](function(code) { typed(page, code); });
+  };
 
-  colour_pattern_wait_for_key__deps: ['$colourPattern'],
-  colour_pattern_wait_for_key: function() {
-    Asyncify.handleSleep(function(wakeUp) { colourPattern.onKey = wakeUp; });
-  },
+  library[pageFunction.waitForKey] = function() {
+    Asyncify.handleSleep(function(wakeUp) { screenPage.onKey = wakeUp; });
+  };
 
   // Called from compiled code (a key event's handler): the program goes on once that
   // code has returned, never inside it.
-  colour_pattern_key_queued__deps: ['$colourPattern'],
-  colour_pattern_key_queued: function() {
-    colourPattern.keyCame = true;
-    colourPattern.askFrame();
-    var resume = colourPattern.onKey;
+  library[pageFunction.keyQueued] = function() {
+    screenPage.keyCame = true;
+    screenPage.askFrame();
+    var resume = screenPage.onKey;
     if (!resume) return;
-    colourPattern.onKey = null;
+    screenPage.onKey = null;
     queueMicrotask(function() { resume(); });
-  },
+  };
 
-  colour_pattern_pace__deps: ['$colourPattern'],
-  colour_pattern_pace: function() {
+  library[pageFunction.pace] = function() {
     Asyncify.handleSleep(function(wakeUp) {
-      var s = colourPattern;
+      var s = screenPage;
       if (!document.hidden && performance.now() - s.frameStart < 0.75 * s.framePeriod) {
         s.onMessage = wakeUp;
         window.postMessage(s.token, '*');
@@ -121,13 +128,15 @@ mergeInto(LibraryManager.library, {
         s.askFrame();
       }
     });
-  },
+  };
 
-  colour_pattern_end__deps: ['$colourPattern'],
-  colour_pattern_end: function(exitCode) {
+  library[pageFunction.end] = function(exitCode) {
     Asyncify.handleSleep(function() {
-      colourPattern.ended = true;
+      screenPage.ended = true;
       if (Module['onProgramEnded']) Module['onProgramEnded'](exitCode);
     });
-  },
-});
+  };
+
+  for (var role in pageFunction) library[pageFunction[role] + '__deps'] = ['$screenPage'];
+  mergeInto(LibraryManager.library, library);
+})();

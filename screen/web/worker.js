@@ -2,7 +2,8 @@
 // serves them from its cache, which holds one build's files under that build's name;
 // a new build's worker fills its own cache and deletes the older ones.
 'use strict';
-const kCache = 'colour-pattern-@VERSION@';
+// Its caches are named for the program (@ID@), so that it deletes no other's on the origin.
+const kCache = '@ID@-@VERSION@';
 const kFiles = @FILES@;
 
 self.addEventListener('install', (event) => {
@@ -11,7 +12,7 @@ self.addEventListener('install', (event) => {
 
 self.addEventListener('activate', (event) => {
   event.waitUntil(caches.keys()
-    .then((names) => Promise.all(names.filter((name) => name.startsWith('colour-pattern-') && name !== kCache)
+    .then((names) => Promise.all(names.filter((name) => name.startsWith('@ID@-') && name !== kCache)
       .map((name) => caches.delete(name))))
     .then(() => self.clients.claim()));
 });

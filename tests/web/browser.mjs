@@ -154,6 +154,16 @@ export async function newTab(browser) {
   }
 }
 
+// Closes a tab. The same race as at newTab can make the browser answer the close with
+// "Session with given id not found", for a tab that goes all the same.
+export async function closeTab(page) {
+  try {
+    await page.close();
+  } catch (error) {
+    if (!/Session with given id not found/.test(String(error))) throw error;
+  }
+}
+
 // Logs whatever the page's Content-Security-Policy refuses as an error.
 export function reportPolicyViolations() {
   document.addEventListener('securitypolicyviolation', (event) => {

@@ -16,7 +16,7 @@ import {gzipSync} from 'node:zlib';
 
 import {cpuShare, launchBrowser, pageDir, pageSite, singleFile, typeKeys, waitUntil} from './browser.mjs';
 import {startServer} from '../../screen/web/serve.mjs';
-import {installProbe} from './probe.mjs';
+import {installProbe, turnMessage} from './probe.mjs';
 import {launchWebKit} from './webkit.mjs';
 
 const kLoads = 10, kEchoes = 40, kQuits = 5, kCpuSeconds = 5;
@@ -35,13 +35,13 @@ const sleep = (time) => new Promise((done) => setTimeout(done, time));
 async function openProbed(browser, url, engine) {
   const page = await browser.newPage();
   if (engine !== 'webkit') {
-    await page.evaluateOnNewDocument(installProbe);
+    await page.evaluateOnNewDocument(installProbe, turnMessage);
     await page.goto(url, {waitUntil: 'load'});
     await waitUntil(page, () => window.__probe.promptShownAt !== null, {timeout: 10000});
     return page;
   }
   await page.goto(url);
-  await page.evaluate(installProbe);
+  await page.evaluate(installProbe, turnMessage);
   for (const deadline = Date.now() + 10000; ; await sleep(5)) {
     const shownAt = await page.evaluate(() => {
       const pixel = document.getElementById('screen').getContext('2d').getImageData(160, 0, 1, 1).data[0];

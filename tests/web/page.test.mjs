@@ -13,11 +13,12 @@ import {pathToFileURL} from 'node:url';
 
 import {startServer} from '../../screen/web/serve.mjs';
 
+import {axeViolations, axeVersion} from './audits.mjs';
 import {
-  canvasPixels, cpuShare, engine, host, hostNames, launchBrowser, openPage, pageDir, pageSite, singleFile, typeKeys,
-  waitForScreen, waitUntil,
+  canvasPixels, closeTab, cpuShare, engine, expectedDir, expectedScreen, host, hostNames, launchBrowser, openPage, pageDir,
+  pageSite, singleFile, typeKeys, waitForScreen, waitUntil,
 } from './browser.mjs';
-import {installProbe} from './probe.mjs';
+import {glue, installProbe, turnMessage} from './probe.mjs';
 
 // The key table's page rows, written by the desktop build (its target page_key_cases).
 const keyCasesFile = process.env.COLOUR_PATTERN_KEY_CASES ??
@@ -37,7 +38,7 @@ const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 // A fresh tab, a fresh program: at the count prompt, with nothing logged as an error.
 async function programAtCountPrompt(t, options) {
   const opened = await openPage(browser.browser, site.url, options);
-  t.after(() => opened.page.close());
+  t.after(() => closeTab(opened.page));
   await waitForScreen(opened.page, 'count_prompt');
   return opened;
 }
@@ -184,7 +185,7 @@ describe(`the page in ${engine}, ${hostNames[host]}`, () => {
   }
 
   test('at a still picture paints nothing, takes no turn and asks for no animation frame, yet answers the next key', async (t) => {
-    const {page, errors} = await pageInCycle(t, {beforeLoad: (page) => page.evaluateOnNewDocument(installProbe)});
+    const {page, errors} = await pageInCycle(t, {beforeLoad: (page) => page.evaluateOnNewDocument(installProbe, turnMessage)});
     const since = (before) => page.evaluate((before) => {
       const {puts, frames, turns} = window.__probe;
       return {puts: puts.length - before.puts, frames: frames.length - before.frames, turns: turns - before.turns};
@@ -354,11 +355,11 @@ describe(`the page in ${engine}, ${hostNames[host]}`, () => {
 
   test('keeps keys typed while it loads, up to the 15 the queue holds, for the program when it starts', async (t) => {
     // The program's start held back until released, as on a slow connection or phone.
-    const holdStart = () => {
+    const holdStart = (name) => {
       let factory = null, release = null;
       const released = new Promise((done) => { release = done; });
       window.__releaseProgram = release;
-      Object.defineProperty(window, 'createColourPattern', {
+      Object.defineProperty(window, name, {
         configurable: true,
         get: () => factory && ((module) => released.then(() => factory(module))),
         set: (value) => { factory = value; },
@@ -366,7 +367,7 @@ describe(`the page in ${engine}, ${hostNames[host]}`, () => {
     };
     for (const [typed, screen] of [['7\n', 'pattern_7'], ['1234567890'.repeat(3), 'count_prompt_flooded_at_load']]) {
       const {page, errors} = await openPage(browser.browser, site.url,
-                                            {beforeLoad: (page) => page.evaluateOnNewDocument(holdStart)});
+                                            {beforeLoad: (page) => page.evaluateOnNewDocument(holdStart, glue.factory)});
       t.after(() => page.close());
       assert.equal(await page.$eval('#status', (s) => s.textContent), 'Loading…');
       await typeKeys(page, typed);
@@ -377,9 +378,9 @@ describe(`the page in ${engine}, ${hostNames[host]}`, () => {
   });
 
   test('costs nothing while hidden behind another tab, and shows the current picture when in front again', async (t) => {
-    const {page, errors} = await pageInCycle(t, {beforeLoad: (page) => page.evaluateOnNewDocument(installProbe)});
+    const {page, errors} = await pageInCycle(t, {beforeLoad: (page) => page.evaluateOnNewDocument(installProbe, turnMessage)});
     const other = await browser.browser.newPage();
-    t.after(() => other.close());
+    t.after(() => closeTab(other));
     await other.bringToFront();
     await waitUntil(page, () => window.__probe.visibility.at(-1)?.state === 'hidden', {timeout: 5000});
     // A key while hidden ("w", a manual entry): the program takes it, and its answer
@@ -429,7 +430,7 @@ describe(`the page in ${engine}, ${hostNames[host]}`, () => {
       ['', 'count_prompt', ['StaticText: How Many Colors = ?', 'image: Colour pattern screen: How Many Colors = ?']],
       ['12', 'count_prompt_12', ['StaticText: How Many Colors = ? 12', 'image: Colour pattern screen: How Many Colors = ? 12']],
       ['\b\b7\n', 'pattern_7', ['image: Colour pattern screen: a colour pattern']],
-      ['w2\n', 'first_value_prompt_2', ['StaticText: Color 1 ?', 'textbox: Keyboard for the colour pattern']],
+      ['w2\n', 'first_value_prompt_2', ['StaticText: Color 1 ?', 'textbox: Keyboard for the screen']],
       ['4\n12\n', 'pattern_entered_4_12', []],
       ['q', null, ['StaticText: Press any key to continue']],  // the end prompt over the entered colours
     ];
@@ -668,7 +669,7 @@ describe(`colour_pattern.html opened from disk in ${engine}`, {skip: host !== 'f
       document.addEventListener('securitypolicyviolation', (event) => done(event.effectiveDirective));
       fetch('http://127.0.0.2:9/').catch(() => {});
     })), 'connect-src');
-    assert.deepEqual(await page.evaluate(() => document.querySelectorAll('link[rel="manifest"], meta[name="colour-pattern-app"]').length), 0);
+    assert.deepEqual(await page.evaluate(() => document.querySelectorAll('link[rel="manifest"], meta[name="screen-app"]').length), 0);
   });
 });
 
@@ -685,7 +686,7 @@ describe(`a page that cannot run the program, in ${engine}, ${hostNames[host]}`,
 
   test('says so in a browser without WebAssembly', async (t) => {
     const text = await failing(t, () => { delete window.WebAssembly; });
-    assert.equal(text, 'The colour pattern cannot start: this browser cannot run WebAssembly.');
+    assert.equal(text, 'The program cannot start: this browser cannot run WebAssembly.');
   });
 
   test('says why when the program cannot be made ready, instead of "Loading…" for ever', async (t) => {
@@ -694,6 +695,118 @@ describe(`a page that cannot run the program, in ${engine}, ${hostNames[host]}`,
       WebAssembly.instantiate = refuse;
       WebAssembly.instantiateStreaming = refuse;
     });
-    assert.match(text, /^The colour pattern (could not start|stopped with an error): .*out of memory for code/);
+    assert.match(text, /^The program (could not start|stopped with an error): .*out of memory for code/);
   });
+});
+
+// axe-core inside the page, with the WCAG 2.1 A and AA rules, at every kind of screen
+// the program shows and once it has ended; served plainly (the hosts serve one markup).
+describe(`the page by axe-core in ${engine}, ${hostNames[host]}`, {skip: host !== 'plain' && 'once, served plainly'}, () => {
+  test('finds no WCAG 2.1 A or AA violation at the count prompt, the pattern, the end prompt or the end', async (t) => {
+    const {page, errors} = await programAtCountPrompt(t);
+    const steps = [['', 'count_prompt'], ['7\n', 'pattern_7'], ['q', 'end_prompt_7'], ['x', 'the end']];
+    for (const [keys, screen] of steps) {
+      await typeKeys(page, keys);
+      if (screen === 'the end') await waitUntil(page, () => document.body.dataset.ended === 'true');
+      else await waitForScreen(page, screen);
+      assert.deepEqual(await axeViolations(page), [], `axe-core ${axeVersion} at ${screen}`);
+    }
+    assert.deepEqual(errors, []);
+  });
+});
+
+// Zoomed in with a pinch, on a phone and on a desktop's touchpad: the visual viewport
+// magnified, the page's layout as it was, and the keys still the program's. Chromium
+// synthesises the pinch (a touchpad's: its touch pinch does nothing in headless
+// emulation); a desktop browser's own zoom is the device pixel ratio's test above. Served
+// plainly: the zoom is the same on every host.
+describe(`the page zoomed in with a pinch in ${engine}, ${hostNames[host]}`,
+         {skip: (engine !== 'chromium' && 'Chromium synthesises pinches') || (host !== 'plain' && 'once, served plainly')}, () => {
+  let palette;
+  before(async () => {
+    palette = JSON.parse(await readFile(join(expectedDir, 'palette.json'), 'utf8'));
+  });
+
+  // The laid-out canvas and the visual viewport, in CSS pixels of the layout.
+  const view = (page) => page.evaluate(() => {
+    const box = document.getElementById('screen').getBoundingClientRect();
+    return {box: [box.left, box.top, box.width, box.height],
+            scale: visualViewport.scale, offset: [visualViewport.offsetLeft, visualViewport.offsetTop]};
+  });
+
+  // Where the expected screen `name` and what is on the screen differ, as a person sees it:
+  // a screenshot of the zoomed view, looked at in the middle of every third canvas pixel
+  // within it. Empty when they agree everywhere; the number of pixels looked at too.
+  async function seenDifference(page, name) {
+    const expected = await expectedScreen(name);
+    const shot = await page.screenshot({encoding: 'base64'});
+    const seen = await page.evaluate(async (shot) => {
+      const bytes = Uint8Array.from(atob(shot), (c) => c.charCodeAt(0));
+      const image = await createImageBitmap(new Blob([bytes], {type: 'image/png'}));
+      const context = new OffscreenCanvas(image.width, image.height).getContext('2d');
+      context.drawImage(image, 0, 0);
+      const data = context.getImageData(0, 0, image.width, image.height).data;
+      const box = document.getElementById('screen').getBoundingClientRect();
+      const perCss = image.width / visualViewport.width;  // screenshot pixels a CSS pixel, as zoomed
+      const out = [];
+      for (let y = 1; y < 480; y += 3) {
+        for (let x = 1; x < 640; x += 3) {
+          const sx = Math.floor((box.left + (x + 0.5) * box.width / 640 - visualViewport.offsetLeft) * perCss);
+          const sy = Math.floor((box.top + (y + 0.5) * box.height / 480 - visualViewport.offsetTop) * perCss);
+          if (sx < 0 || sy < 0 || sx >= image.width || sy >= image.height) continue;
+          const i = 4 * (sy * image.width + sx);
+          out.push([x, y, (data[i] << 16) | (data[i + 1] << 8) | data[i + 2]]);
+        }
+      }
+      return out;
+    }, shot);
+    const wrong = seen.filter(([x, y, rgb]) => palette[expected.indices[y * 640 + x]] !== rgb);
+    return {looked: seen.length, difference: wrong.slice(0, 5).map(([x, y, rgb]) =>
+      `(${x}, ${y}) shows ${rgb.toString(16)} for ${palette[expected.indices[y * 640 + x]].toString(16)}`).join('; ')};
+  }
+
+  async function shownZoomed(page, name) {
+    await waitForScreen(page, name);
+    const {looked, difference} = await seenDifference(page, name);
+    assert.equal(difference, '', `${name} as seen zoomed in`);
+    return looked;
+  }
+
+  const cases = [
+    {what: 'a desktop window', setup: (page) => page.setViewport({width: 800, height: 600})},
+    {what: 'a Pixel 5', setup: (page) => page.emulate(KnownDevices['Pixel 5']), phone: true},
+  ];
+  for (const {what, setup, phone} of cases) {
+    test(`on ${what}: the screen magnified twice, laid out as before, and the keys still reach the program`, async (t) => {
+      const {page, errors} = await programAtCountPrompt(t, {beforeLoad: setup});
+      const unzoomed = await view(page);
+      const session = await page.createCDPSession();
+      // About the screen's top left corner, where the prompt is.
+      await session.send('Input.synthesizePinchGesture', {x: unzoomed.box[0] + 8, y: unzoomed.box[1] + 8, scaleFactor: 2,
+                                                          gestureSourceType: 'mouse'});
+      await waitUntil(page, () => Math.abs(visualViewport.scale - 2) < 0.01, {timeout: 5000});
+      // The page laid out anew after the zoom, if it did, before it is looked at.
+      await sleep(200);
+      const zoomed = await view(page);
+      assert.deepEqual(zoomed.box, unzoomed.box, 'the canvas laid out anew for the zoom');
+      const whole = await shownZoomed(page, 'count_prompt');
+      // Part of the screen in view (a quarter of it on the desktop, half of the phone's).
+      assert.ok(whole > 2000 && whole < 0.6 * (640 / 3) * (480 / 3), `${whole} canvas pixels looked at`);
+
+      if (phone) {
+        // A tap still brings up the soft keyboard, whose characters the program takes.
+        await page.tap('#screen');
+        assert.equal(await page.evaluate(() => document.activeElement.id), 'keys');
+        for (const text of ['1', '2']) await session.send('Input.insertText', {text});
+      } else {
+        await typeKeys(page, '12');
+        assert.equal(await page.evaluate(() => document.activeElement.id), 'screen');
+      }
+      await shownZoomed(page, 'count_prompt_12');
+      await typeKeys(page, '\b\b7\n');
+      await shownZoomed(page, 'pattern_7');
+      assert.ok(Math.abs(await page.evaluate(() => visualViewport.scale) - 2) < 0.01, 'the zoom kept');
+      assert.deepEqual(errors, []);
+    });
+  }
 });

@@ -1,16 +1,22 @@
+import {readFileSync} from 'node:fs';
+
+// The names of the calls between the page and its module, as the build has them.
+export const glue = JSON.parse(readFileSync(new URL('../../screen/web/page_glue.json', import.meta.url), 'utf8'));
+export const turnMessage = glue.turnMessage;
+
 // Installed into the page before its own scripts: records when keys arrive, when the
 // canvas is painted and in which animation frame that shows, which animation frames
 // the page runs, how many turns the program takes between them (its messages to the
 // page) and when the page is hidden or shown, for the tests and the figures. It asks
 // for no animation frame of its own unless asked to, so a page that asks for none
-// stays idle under it.
-export function installProbe() {
+// stays idle under it. `turn` is the message of the program's turns (turnMessage above).
+export function installProbe(turn) {
   const probe = {keys: [], puts: [], shown: [], frames: [], turns: 0, turnTimes: [], visibility: [],
                  promptShownAt: null, inFrame: false};
   window.__probe = probe;
   window.addEventListener('keydown', () => probe.keys.push(performance.now()), true);
   window.addEventListener('message', (event) => {
-    if (event.data !== 'colour-pattern-turn') return;
+    if (event.data !== turn) return;
     ++probe.turns;
     if (probe.turnTimes.length < 100000) probe.turnTimes.push(performance.now());
   });

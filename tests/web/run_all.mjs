@@ -1,11 +1,12 @@
 #!/usr/bin/env node
 // Runs the browser tests for every engine on every kind of host: page.test.mjs in
 // Chromium and Firefox, each served cross-origin isolated, served plainly and opened
-// from disk, and webkit.test.mjs in WebKitGTK. Each run is a node --test process of
+// from disk, and webkit.test.mjs in WebKitGTK; and audits.test.mjs once (the markup
+// checker, and Lighthouse in Chromium on the page served plainly). Each run is a node --test process of
 // its own with its own browser, JOBS (default: the cores, at most 7) at a time; a
 // run's report is printed whole when it ends, and a WebKit run whose driver stalled is
 // run once more. Exits 1 when any run failed.
-//   node tests/web/run_all.mjs [ENGINE...]     (./dev.sh web test builds first)
+//   node tests/web/run_all.mjs [ENGINE... | audits]     (./dev.sh web test builds first)
 import {spawn} from 'node:child_process';
 import {availableParallelism} from 'node:os';
 import {dirname, join} from 'node:path';
@@ -20,6 +21,9 @@ for (const engine of [...engines, 'webkit']) {
   if (wanted.length > 0 && !wanted.includes(engine)) continue;
   if (engine === 'webkit') runs.push({engine, host: 'every host', file: 'webkit.test.mjs'});
   else for (const host of hosts) runs.push({engine, host, file: 'page.test.mjs'});
+}
+if (wanted.length === 0 || wanted.includes('audits')) {
+  runs.push({engine: 'chromium', host: 'the markup and Lighthouse', file: 'audits.test.mjs'});
 }
 
 // What a run says when WebKitWebDriver left a command unanswered (webkit.mjs's

@@ -1,6 +1,6 @@
 // WebKitGTK as Debian ships it: MiniBrowser in a private Xvfb, driven by
 // WebKitWebDriver over classic WebDriver from node's fetch. A tab here offers what the
-// tests use of a puppeteer page: evaluate, keyboard.press, goto, close.
+// tests use of a puppeteer page: evaluate, keyboard.press, goto, close; and evaluateScript.
 import {spawn} from 'node:child_process';
 import {createServer} from 'node:net';
 
@@ -128,6 +128,8 @@ export async function launchWebKit() {
         evaluate: (fn, ...args) => call('POST', path('/execute/sync'), {
           script: `return (${fn}).apply(null, arguments);`, args,
         }),
+        // A script's source run as it is, for what comes as a file (axe-core).
+        evaluateScript: (source) => call('POST', path('/execute/sync'), {script: source, args: []}),
         keyboard: {
           press: (key) => {
             const value = keyCodes[key] ?? key;

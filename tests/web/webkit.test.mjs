@@ -5,7 +5,8 @@
 import assert from 'node:assert/strict';
 import {after, before, describe, test} from 'node:test';
 
-import {canvasPixels, engine, hostNames, hosts, pageSite, typeKeys, waitForScreen} from './browser.mjs';
+import {axeVersion, axeViolations} from './audits.mjs';
+import {canvasPixels, engine, hostNames, hosts, pageSite, typeKeys, waitForScreen, waitUntil} from './browser.mjs';
 import {launchWebKit} from './webkit.mjs';
 
 const skip = engine !== 'webkit' && 'COLOUR_PATTERN_ENGINE is not webkit';
@@ -43,6 +44,17 @@ describe('the page in WebKitGTK', {skip}, () => {
           fetch('http://127.0.0.2:9/').then(() => done({fetched: true, seen}), () => setTimeout(() => done({fetched: false, seen}), 100));
         }));
         assert.deepEqual(refused, {fetched: false, seen: ['connect-src']});
+      });
+
+      test('has no WCAG 2.1 A or AA violation by axe-core at the count prompt, the pattern, the end prompt or the end',
+           {skip: kind !== 'plain' && 'once, served plainly'}, async (t) => {
+        const page = await openAtCountPrompt(t);
+        for (const [keys, screen] of [['', 'count_prompt'], ['7\n', 'pattern_7'], ['q', 'end_prompt_7'], ['x', 'the end']]) {
+          await typeKeys(page, keys);
+          if (screen === 'the end') await waitUntil(page, () => document.body.dataset.ended === 'true');
+          else await waitForScreen(page, screen);
+          assert.deepEqual(await axeViolations(page), [], `axe-core ${axeVersion} at ${screen}`);
+        }
       });
 
       test('draws the pattern for a count, and ends after "q" and a key', async (t) => {
