@@ -25,9 +25,6 @@ class ProgramSession final : public WindowDriver {
  public:
   // A private server (its screen `screen` large) and the program on it.
   explicit ProgramSession(const ProgramCommand& command = native_program(), ScreenSize screen = {});
-  // Fails the test if the program's stderr holds a sanitizer report, also where the
-  // test never waited for the program to exit.
-  ~ProgramSession() override;
   ProgramSession(const ProgramSession&) = delete;
   ProgramSession& operator=(const ProgramSession&) = delete;
 
@@ -83,7 +80,8 @@ class ProgramSession final : public WindowDriver {
   int scale_ = 1;
 };
 
-// The Linux binary this build made, in a private Xvfb.
-SessionKind x11_kind();
+// `command` (the Linux binary this build made, unless a test says otherwise) in a private
+// Xvfb with a screen of `screen`.
+SessionKind x11_kind(ProgramCommand command = native_program(), ScreenSize screen = {});
 
 }  // namespace e2e

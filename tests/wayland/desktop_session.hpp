@@ -94,7 +94,9 @@ class DesktopSession final : public WindowDriver {
 };
 
 // The two desktops as kinds of session, where the scenarios of window_scenarios.cpp run
-// (skipped, with one line naming what is missing, where the compositor cannot run).
+// (skipped, with one line naming what is missing, where the compositor cannot run); a
+// desktop changed by `setup`, on the keyboard each start asks for.
+SessionKind desktop_kind(Desktop desktop, DesktopSetup setup = {});
 SessionKind gnome_kind();
 SessionKind kde_kind();
 

@@ -94,7 +94,7 @@ class WestonSession final : public WindowDriver {
   Rect content_{};
 };
 
-// The Linux binary on weston, decorated by libdecor.
-SessionKind weston_kind();
+// The Linux binary on weston, decorated by libdecor; `environment` added to the program's.
+SessionKind weston_kind(std::vector<std::string> environment = {});
 
 }  // namespace e2e
