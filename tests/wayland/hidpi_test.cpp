@@ -85,10 +85,7 @@ TEST_P(HiDpiPattern, ShowsStripesAndBarInWholeBlocksThenEndsThroughTheEndPrompt)
   check_pattern_then_end_prompt(session(), param());
 }
 
-constexpr PatternCase kPatterns[] = {{"Seven_q", "7", 7.0f, "q"},
-                                     {"TwoAndAHalf_Q", "2.5", 2.5f, "Q"}};
-
-INSTANTIATE_TEST_SUITE_P(Scale2, HiDpiPattern, only_on(sway_at_scale_2(), kPatterns),
+INSTANTIATE_TEST_SUITE_P(Scale2, HiDpiPattern, only_on(sway_at_scale_2(), expected::kPatternCases),
                          session_name<PatternCase>);
 
 // The output's scale changes while the picture is still: the window draws it again at the

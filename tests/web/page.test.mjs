@@ -22,6 +22,10 @@ import {installProbe} from './probe.mjs';
 // The key table's page rows, written by the desktop build (its target page_key_cases).
 const keyCasesFile = process.env.COLOUR_PATTERN_KEY_CASES ??
   new URL('../../build/tests/keyboard/page_key_cases.json', import.meta.url);
+// The windows' table of counts typed at the first prompt, written beside the expected
+// screens with the names of the screens each row shows.
+import {expectedDir} from './browser.mjs';
+const patternCases = JSON.parse(await readFile(join(expectedDir, 'pattern_cases.json'), 'utf8'));
 
 let browser, site;
 before(async () => {
@@ -176,9 +180,13 @@ describe(`the page in ${engine}, ${hostNames[host]}`, () => {
     assert.deepEqual(errors, []);
   });
 
-  for (const count of ['7', '2.5', '640']) {
-    test(`draws the pattern and the bar for the count ${count}`, async (t) => {
-      const {errors} = await pageInCycle(t, {count});
+  for (const {typed, pattern, quitKey, endPrompt} of patternCases) {
+    test(`draws the pattern and the bar for the count ${typed}, then the end prompt over it for "${quitKey}"`, async (t) => {
+      const {page, errors} = await programAtCountPrompt(t);
+      await typeKeys(page, `${typed}\n`);
+      await waitForScreen(page, pattern);
+      await typeKeys(page, quitKey);
+      await waitForScreen(page, endPrompt);
       assert.deepEqual(errors, []);
     });
   }
