@@ -1,7 +1,26 @@
 #pragma once
-// What the scenarios (steps.hpp, window_scenarios.cpp) need of a running program and its
-// window, the kinds of session that provide it, and the one fixture every window test
-// starts its session with.
+// The window tests' harness: what the scenarios (steps.hpp, window_scenarios.cpp) need of
+// a running program and its window, the kinds of session that provide it, and the one way
+// a test starts one.
+//
+// - A session is the real program on a display of its own, typed at and read back as a
+//   user meets it: ProgramSession (a private Xvfb: the X11 window, and the Windows build
+//   under Wine), WaylandSession (headless sway), WestonSession, DesktopSession (GNOME's
+//   mutter, KDE's kwin). A SessionKind starts one, with its setup (a command, a
+//   compositor's configuration, an environment) bound in: x11_kind(), sway_kind(), ...
+// - Starting: every test takes its session from the fixture SessionTest<Case>, which
+//   starts it on the case's keyboard and has its window up before the body runs (or skips
+//   the test with one line where the kind cannot run here). A test that must own its
+//   session (it starts several in a row, acts before the window is up, or looks for the
+//   window its own way) takes it from start_session(kind); nothing else constructs one.
+// - Waiting: every wait is wait_until (wait.hpp), under a hang guard, paced, naming what
+//   it waited for when it gives up.
+// - The program's process: Program (program.hpp) starts it, the one place that does, and
+//   its destructor is the one check for a sanitizer report on its stderr, whichever
+//   session ran it.
+// - Keys: a display held up for a moment hands over the keys typed meanwhile at once, and
+//   a full key queue loses keys by design; a scenario that types more than the queue
+//   holds types it in runs that fit, each echo awaited (type_count in steps.hpp).
 //
 // A new kind of session (another display server or compositor, another build of the
 // program) plugs in with two pieces: a class that implements WindowDriver, with checks
