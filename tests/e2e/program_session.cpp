@@ -53,14 +53,6 @@ testing::AssertionResult ProgramSession::window_is(int width, int height,
          << height << " named \"" << caption << '"';
 }
 
-void ProgramSession::type(std::string_view text, int delay_ms) { xdotool_.type(text, delay_ms); }
-
-void ProgramSession::key(std::string_view keysym) { xdotool_.key(keysym); }
-
-void ProgramSession::keys(const std::vector<std::string>& keysyms, int delay_ms) {
-  xdotool_.keys(keysyms, delay_ms);
-}
-
 testing::AssertionResult ProgramSession::wait_until_window_matches(
     const expected::Picture& want, std::chrono::milliseconds hang_guard) {
   return poll_until_shown(want, scale_, hang_guard);

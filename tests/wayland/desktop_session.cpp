@@ -199,14 +199,6 @@ testing::AssertionResult DesktopSession::window_is(int width, int height, std::s
   return testing::AssertionSuccess();
 }
 
-void DesktopSession::type(std::string_view text, int delay_ms) { xdotool_.type(text, delay_ms); }
-
-void DesktopSession::key(std::string_view keysym) { xdotool_.key(keysym); }
-
-void DesktopSession::keys(const std::vector<std::string>& keysyms, int delay_ms) {
-  xdotool_.keys(keysyms, delay_ms);
-}
-
 testing::AssertionResult DesktopSession::wait_until_window_matches(
     const expected::Picture& want, std::chrono::milliseconds hang_guard) {
   if (!content_) return testing::AssertionFailure() << "the window was never found";

@@ -155,14 +155,6 @@ testing::AssertionResult WestonSession::window_is(int width, int height, std::st
                                      << content_.height << ", not " << width << " x " << height;
 }
 
-void WestonSession::type(std::string_view text, int delay_ms) { xdotool_.type(text, delay_ms); }
-
-void WestonSession::key(std::string_view keysym) { xdotool_.key(keysym); }
-
-void WestonSession::keys(const std::vector<std::string>& keysyms, int delay_ms) {
-  xdotool_.keys(keysyms, delay_ms);
-}
-
 std::optional<RgbImage> WestonSession::capture() { return x_->capture(output_, content_); }
 
 testing::AssertionResult WestonSession::wait_until_window_matches(
