@@ -53,13 +53,17 @@ double milliseconds(Clock::duration d) {
 // Captures until the window, where it was found, shows `want`; the moment the first such
 // capture returned.
 Clock::time_point shown_at(e2e::WindowDriver& session, const expected::Picture& want) {
-  const auto deadline = Clock::now() + kHangGuard;
-  for (;;) {
-    const std::optional<e2e::RgbImage> window = session.capture();
-    const auto now = Clock::now();
-    if (window && e2e::window_difference(want, *window).empty()) return now;
-    if (now >= deadline) throw bench::CannotMeasure("the window never showed what was awaited");
-  }
+  Clock::time_point at;
+  const testing::AssertionResult shown = e2e::wait_until(
+      "the window to show what was awaited",
+      [&] {
+        const std::optional<e2e::RgbImage> window = session.capture();
+        at = Clock::now();
+        return window && e2e::window_difference(want, *window).empty();
+      },
+      kHangGuard, 0ms);
+  if (!shown) throw bench::CannotMeasure(shown.message());
+  return at;
 }
 
 void wait_for_count_prompt(e2e::WindowDriver& session) {
@@ -73,14 +77,12 @@ void wait_for_count_prompt(e2e::WindowDriver& session) {
 // The program `starts` times from its spawn to its count prompt, the first `still` of
 // them on to the still pattern for 7 colours, watched, then "q"; then `digits` keys and
 // their echoes in one more run, the CPU at its prompt measured before them.
-// `start()` makes a session.
-using Start = std::function<std::unique_ptr<e2e::WindowDriver>()>;
-
-bench::CompositorSamples measure(const Start& start, int starts, int still, int digits) {
+// Each start is a new session of `kind`.
+bench::CompositorSamples measure(const e2e::SessionKind& kind, int starts, int still, int digits) {
   bench::CompositorSamples m;
   const expected::Picture pattern = expected::auto_frame(7.0f);
   for (int i = 0; i < starts; ++i) {
-    const std::unique_ptr<e2e::WindowDriver> started = start();
+    const std::unique_ptr<e2e::WindowDriver> started = e2e::start_session(kind);
     e2e::WindowDriver& session = *started;
     wait_for_count_prompt(session);
     m.start_to_prompt_ms.push_back(milliseconds(Clock::now() - session.program().started()));
@@ -96,7 +98,7 @@ bench::CompositorSamples measure(const Start& start, int starts, int still, int 
         milliseconds(shown_at(session, expected::end_prompt(pattern)) - pressed));
   }
 
-  const std::unique_ptr<e2e::WindowDriver> started = start();
+  const std::unique_ptr<e2e::WindowDriver> started = e2e::start_session(kind);
   e2e::WindowDriver& session = *started;
   wait_for_count_prompt(session);
   std::this_thread::sleep_for(kPromptSettle);
@@ -129,43 +131,33 @@ int main(int argc, char** argv) {
   }
   try {
     using Client = e2e::WaylandSession::Client;
-    using Desktop = e2e::Desktop;
-    const auto on_sway = [](Client client) -> Start {
-      return [client] { return std::make_unique<e2e::WaylandSession>("us", client); };
-    };
-    const auto on_desktop = [](Desktop desktop) -> Start {
-      return [desktop] { return std::make_unique<e2e::DesktopSession>(desktop); };
-    };
     struct Run {
       const char* how;
-      Start start;
+      e2e::SessionKind kind;
       bool required;  // the native window on sway; the others need what may be missing
-      std::optional<std::string> missing;
       // Judged by the targets, or shown beside sway's: the nested desktops' output is
       // read from an X window, faster than a compositor's frame, and their start maps
       // the window later than headless sway does.
       bool judged;
     };
     const Run runs[] = {
-        {"sway, native", on_sway(Client::native), true, std::nullopt, true},
-        {"sway, xwayland", on_sway(Client::through_xwayland), false, std::nullopt, true},
-        {"mutter, native", on_desktop(Desktop::gnome), false, e2e::desktop_missing(Desktop::gnome),
-         false},
-        {"kwin, native", on_desktop(Desktop::kde), false, e2e::desktop_missing(Desktop::kde),
-         false},
+        {"sway, native", e2e::sway_kind(), true, true},
+        {"sway, xwayland", e2e::sway_kind({}, Client::through_xwayland), false, true},
+        {"mutter, native", e2e::gnome_kind(), false, false},
+        {"kwin, native", e2e::kde_kind(), false, false},
     };
     std::vector<bench::Figure> figures;
     for (const Run& run : runs) {
       const std::string on = std::string(" (") + run.how + ")";
-      if (run.missing) {
-        figures.push_back({"the figures" + on, "not measured: " + *run.missing, "", std::nullopt});
+      if (const std::optional<std::string> missing = e2e::cannot_run(run.kind)) {
+        figures.push_back({"the figures" + on, "not measured: " + *missing, "", std::nullopt});
         continue;
       }
       std::cerr << run.how << ": " << starts << " starts (" << still
                 << " of them watching the still pattern) and " << digits << " digits ...\n";
       bench::CompositorSamples m;
       try {
-        m = measure(run.start, starts, still, digits);
+        m = measure(run.kind, starts, still, digits);
       } catch (const std::exception& e) {
         // sway's XWayland (Debian package xwayland) may be missing; the native figures on
         // sway must stand.

@@ -1,6 +1,7 @@
 #include "window_samples.hpp"
 
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <random>
 #include <string>
@@ -49,24 +50,24 @@ constexpr e2e::Rect kEndRow = cells(screen::kTextRows, 1, 25);
 class Measured {
  public:
   explicit Measured(const e2e::ProgramCommand& command = e2e::native_program())
-      : session_(command) {
-    if (!session_.wait_for_closable_window(kHangGuard)) fail("the program's window");
+      : session_(e2e::start_session<e2e::ProgramSession>(e2e::x11_kind(command))) {
+    if (testing::AssertionResult up = session_->wait_for_closable_window(kHangGuard); !up) fail(up);
   }
 
   // The keyboard focus on the window, once it shows `want` at the bottom text row.
   void focus_once_shown(const expected::Picture& want, const char* what) {
     shown_at(kEndRow, want, what);
-    session_.x().focus(session_.window());
+    session_->x().focus(session_->window());
   }
 
-  e2e::Program& program() { return session_.program(); }
+  e2e::Program& program() { return session_->program(); }
 
   // Up to the visible count prompt, with the keyboard focus: the time from the program's
   // spawn to the first look that showed the prompt.
   double start_to_prompt() {
     const Clock::time_point shown =
         shown_at(kPromptRow, expected::count_prompt(), "the count prompt");
-    session_.x().focus(session_.window());
+    session_->x().focus(session_->window());
     return milliseconds(shown - program().started());
   }
 
@@ -74,37 +75,37 @@ class Measured {
   double key_to(std::string_view keysym, e2e::Rect area, const expected::Picture& want,
                 const char* what) {
     const auto pressed = Clock::now();
-    session_.x().press_key(keysym);
+    session_->x().press_key(keysym);
     return milliseconds(shown_at(area, want, what) - pressed);
   }
 
-  void press(std::string_view keysym) { session_.x().press_key(keysym); }
+  void press(std::string_view keysym) { session_->x().press_key(keysym); }
 
   bool exited_cleanly() { return program().wait_for_exit(kHangGuard) == 0; }
 
  private:
   // Looks at `area` without pause until it shows `want` there.
   Clock::time_point shown_at(e2e::Rect area, const expected::Picture& want, const char* what) {
-    const auto deadline = Clock::now() + kHangGuard;
-    for (;;) {
-      const std::optional<e2e::RgbImage> pixels = session_.x().capture(session_.window(), area);
-      const auto now = Clock::now();
-      if (pixels &&
-          expected::shows_in(want, area.x, area.y, {pixels->width, pixels->height, pixels->pixels}))
-        return now;
-      if (now >= deadline) fail(what);
-    }
+    Clock::time_point at;
+    const testing::AssertionResult shown = e2e::wait_until(
+        what,
+        [&] {
+          const std::optional<e2e::RgbImage> pixels =
+              session_->x().capture(session_->window(), area);
+          at = Clock::now();
+          return pixels && expected::shows_in(want, area.x, area.y,
+                                              {pixels->width, pixels->height, pixels->pixels});
+        },
+        kHangGuard, 0ms);
+    if (!shown) fail(shown);
+    return at;
   }
 
-  [[noreturn]] void fail(const char* what) {
-    const std::optional<int> exited = program().wait_for_exit(0ms);
-    throw CannotMeasure(
-        std::string("gave up waiting for ") + what + "; the program " +
-        (exited ? "had exited with " + std::to_string(*exited) : std::string("was running")) +
-        "; its stderr:\n" + program().stderr_text());
+  [[noreturn]] void fail(const testing::AssertionResult& failed) {
+    throw CannotMeasure(std::string(failed.message()) + "; " + program().status());
   }
 
-  e2e::ProgramSession session_;
+  std::unique_ptr<e2e::ProgramSession> session_;
 };
 
 }  // namespace

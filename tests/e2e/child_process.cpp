@@ -15,7 +15,6 @@
 #include <stdexcept>
 #include <string_view>
 #include <system_error>
-#include <thread>
 
 extern char** environ;
 
@@ -118,19 +117,21 @@ ChildProcess::~ChildProcess() {
 }
 
 std::optional<int> ChildProcess::wait_for_exit(std::chrono::milliseconds timeout) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (!exit_code_) {
-    int status = 0;
-    const pid_t reaped = waitpid(pid_, &status, WNOHANG);
-    if (reaped == pid_) {
-      exit_code_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      break;
-    }
-    if (reaped < 0 && errno != EINTR)
-      throw std::system_error(errno, std::generic_category(), "waitpid");
-    if (std::chrono::steady_clock::now() >= deadline) break;
-    std::this_thread::sleep_for(1ms);  // fine enough to time an exit to the millisecond
-  }
+  // Looked at every millisecond: fine enough to time an exit to the millisecond.
+  wait_until(
+      "the process's exit",
+      [this] {
+        if (exit_code_) return true;
+        int status = 0;
+        const pid_t reaped = waitpid(pid_, &status, WNOHANG);
+        if (reaped == pid_) {
+          exit_code_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        } else if (reaped < 0 && errno != EINTR) {
+          throw std::system_error(errno, std::generic_category(), "waitpid");
+        }
+        return exit_code_.has_value();
+      },
+      timeout, 1ms);
   return exit_code_;
 }
 
@@ -156,6 +157,14 @@ std::string ChildProcess::captured_output() const {
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();
+}
+
+Hopeless while_running(ChildProcess& process, std::string what) {
+  return [&process, what = std::move(what)]() -> std::optional<std::string> {
+    const std::optional<int> code = process.wait_for_exit(0ms);
+    if (!code) return std::nullopt;
+    return what + " exited with code " + std::to_string(*code);
+  };
 }
 
 int run_tool(const SpawnOptions& options, std::chrono::milliseconds hang_guard,

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "wait.hpp"
+
 namespace e2e {
 
 using namespace std::chrono_literals;
@@ -56,6 +58,10 @@ class ChildProcess {
   std::optional<int> exit_code_;
   std::filesystem::path output_file_;
 };
+
+// For a wait on what `process` (named `what`) makes: hopeless once it has exited, as
+// it then never will; the failure says with which code.
+Hopeless while_running(ChildProcess& process, std::string what);
 
 // How long a quick helper tool (xdotool, grim, swaymsg) may run before it counts as hung.
 inline constexpr std::chrono::seconds kToolGuard{10};

@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "core/palette.hpp"
@@ -89,13 +88,10 @@ TEST_F(PaintedWindow, ClosingIsAskedWithTheWindowManagersMessage) {
   x_.send_delete_window(window_);
   // Sent with no event mask, the message goes to the window's creator, here the harness.
   XEvent event{};
-  const auto deadline = std::chrono::steady_clock::now() + 5s;
-  bool got = false;
-  while (!got && std::chrono::steady_clock::now() < deadline) {
-    got = XCheckTypedWindowEvent(x_.get(), window_, ClientMessage, &event) != 0;
-    if (!got) std::this_thread::sleep_for(5ms);
-  }
-  ASSERT_TRUE(got);
+  ASSERT_TRUE(wait_until(
+      "the ClientMessage",
+      [&] { return XCheckTypedWindowEvent(x_.get(), window_, ClientMessage, &event) != 0; }, 5s,
+      5ms));
   EXPECT_EQ(event.xclient.message_type, XInternAtom(x_.get(), "WM_PROTOCOLS", False));
   EXPECT_EQ(static_cast<Atom>(event.xclient.data.l[0]), delete_window);
 }

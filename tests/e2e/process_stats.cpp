@@ -9,6 +9,8 @@
 #include <string>
 #include <thread>
 
+#include "wait.hpp"
+
 namespace e2e {
 
 using namespace std::chrono_literals;
@@ -80,19 +82,21 @@ testing::AssertionResult wait_until_idle(pid_t pid, std::chrono::milliseconds ha
   const double span_seconds = std::chrono::duration<double>(kSpan).count();
   const double tick = 1.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
   const ProcessStats stats(pid);
-  const auto deadline = std::chrono::steady_clock::now() + hang_guard;
-  double last = stats.tick_seconds();
-  for (;;) {
-    std::this_thread::sleep_for(kSpan);
-    const double now = stats.tick_seconds();
-    if (now - last <= tick * 1.5) return testing::AssertionSuccess();
-    if (std::chrono::steady_clock::now() >= deadline) {
-      return testing::AssertionFailure()
-             << "the program never went idle: it took " << 100 * (now - last) / span_seconds
-             << " % of one core over the last half second";
-    }
-    last = now;
-  }
+  double last = stats.tick_seconds(), took = 0;
+  // Each look is the CPU the program took over the half second before it.
+  testing::AssertionResult idle = wait_until(
+      "the program to go idle",
+      [&] {
+        std::this_thread::sleep_for(kSpan);
+        const double now = stats.tick_seconds();
+        took = now - last;
+        last = now;
+        return took <= tick * 1.5;
+      },
+      hang_guard, 0ms);
+  if (idle) return idle;
+  return idle << ": it took " << 100 * took / span_seconds
+              << " % of one core over the last half second";
 }
 
 }  // namespace e2e

@@ -5,7 +5,6 @@
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
-#include <thread>
 
 #include "e2e_config.hpp"
 
@@ -63,16 +62,24 @@ Program::Program(std::optional<std::string> display, const ProgramCommand& comma
   process_ = std::make_unique<ChildProcess>(options);
 }
 
+Program::~Program() {
+  if (reported_sanitizer_error())
+    ADD_FAILURE() << "the program reported a sanitizer error:\n" << stderr_text();
+}
+
 testing::AssertionResult Program::suspend(std::chrono::milliseconds hang_guard) {
   process_->signal(SIGSTOP);
-  const auto deadline = std::chrono::steady_clock::now() + hang_guard;
-  while (!all_threads_stopped(pid())) {
-    if (std::chrono::steady_clock::now() >= deadline) {
-      return testing::AssertionFailure() << "the program's threads did not all stop";
-    }
-    std::this_thread::sleep_for(1ms);
-  }
-  return testing::AssertionSuccess();
+  return wait_until(
+      "every thread of the program to stop", [this] { return all_threads_stopped(pid()); },
+      hang_guard, 1ms);
+}
+
+std::string Program::status() {
+  const std::optional<int> exited = wait_for_exit(0ms);
+  return "the program " +
+         (exited ? "exited with code " + std::to_string(*exited)
+                 : std::string("is still running")) +
+         "; its stderr:\n" + stderr_text();
 }
 
 bool Program::reported_sanitizer_error() const {

@@ -18,10 +18,6 @@ namespace e2e {
 
 using namespace std::chrono_literals;
 
-// How long a wait may take before the program counts as hung, unless the caller knows
-// better: far above what any step takes even under the sanitizers on a loaded machine.
-inline constexpr std::chrono::milliseconds kHangGuard = 5s;
-
 // Processes beside the program's own that serve it (Wine's server, say): the CPU figures
 // report them beside the program's.
 struct Companion {
@@ -57,6 +53,12 @@ class Program {
   // `display`: DISPLAY for the program; nullopt starts it with no DISPLAY at all.
   explicit Program(std::optional<std::string> display,
                    const ProgramCommand& command = native_program());
+  // The one check for a sanitizer report of every run of the program, in every kind of
+  // session: fails the test if its stderr holds one, also where the test never waited
+  // for the program to exit. Then the program is killed if it still runs.
+  ~Program();
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
 
   pid_t pid() const { return process_->pid(); }
   std::chrono::steady_clock::time_point started() const { return process_->started(); }
@@ -73,6 +75,9 @@ class Program {
   std::vector<Companion> companions() const {
     return companions_ ? companions_(pid()) : std::vector<Companion>{};
   }
+  // For a failure to tell: whether the program still runs or with which code it exited,
+  // and its stderr.
+  std::string status();
   // A sanitizer report on the program's stderr.
   bool reported_sanitizer_error() const;
   // The exit code is `expected` and stderr holds no sanitizer report (the program ends

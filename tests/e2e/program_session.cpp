@@ -15,22 +15,12 @@ ProgramSession::ProgramSession(const ProgramCommand& command, ScreenSize screen)
       x_(std::make_unique<XConnection>(xvfb_.display())),
       program_(std::make_unique<Program>(xvfb_.display(), command)) {}
 
-ProgramSession::~ProgramSession() {
-  if (program_->reported_sanitizer_error())
-    ADD_FAILURE() << "the program reported a sanitizer error:\n" << program_->stderr_text();
-}
-
 testing::AssertionResult ProgramSession::wait_for_window_named(
     const std::string& name, std::chrono::milliseconds hang_guard) {
   const std::optional<::Window> found = x_->wait_for_window(name, program_->pid(), hang_guard);
   if (!found) {
-    const std::optional<int> exited = program_->wait_for_exit(0ms);
-    return testing::AssertionFailure()
-           << "no viewable window \"" << name << "\" of the program appeared; the program "
-           << (exited ? "exited with code " + std::to_string(*exited)
-                      : std::string("is still running"))
-           << "; its stderr:\n"
-           << program_->stderr_text();
+    return testing::AssertionFailure() << "no viewable window \"" << name
+                                       << "\" of the program appeared; " << program_->status();
   }
   window_ = *found;
   xdotool_.run({"windowfocus", "--sync", std::to_string(window_)});
@@ -63,23 +53,15 @@ testing::AssertionResult ProgramSession::window_is(int width, int height,
          << height << " named \"" << caption << '"';
 }
 
-void ProgramSession::type(std::string_view text, int delay_ms) { xdotool_.type(text, delay_ms); }
-
-void ProgramSession::key(std::string_view keysym) { xdotool_.key(keysym); }
-
-void ProgramSession::keys(const std::vector<std::string>& keysyms, int delay_ms) {
-  xdotool_.keys(keysyms, delay_ms);
-}
-
 testing::AssertionResult ProgramSession::wait_until_window_matches(
     const expected::Picture& want, std::chrono::milliseconds hang_guard) {
   return poll_until_shown(want, scale_, hang_guard);
 }
 
-SessionKind x11_kind() {
-  return {"X11", [](const Keyboard& keyboard) {
+SessionKind x11_kind(ProgramCommand command, ScreenSize screen) {
+  return {"X11", [command = std::move(command), screen](const Keyboard& keyboard) {
             return std::make_unique<ProgramSession>(
-                keyboard.keypad_comma ? with_keypad_comma(native_program()) : native_program());
+                keyboard.keypad_comma ? with_keypad_comma(command) : command, screen);
           }};
 }
 

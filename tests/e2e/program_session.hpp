@@ -21,13 +21,10 @@
 
 namespace e2e {
 
-class ProgramSession final : public WindowDriver {
+class ProgramSession final : public KeysThroughX {
  public:
   // A private server (its screen `screen` large) and the program on it.
   explicit ProgramSession(const ProgramCommand& command = native_program(), ScreenSize screen = {});
-  // Fails the test if the program's stderr holds a sanitizer report, also where the
-  // test never waited for the program to exit.
-  ~ProgramSession() override;
   ProgramSession(const ProgramSession&) = delete;
   ProgramSession& operator=(const ProgramSession&) = delete;
 
@@ -46,12 +43,6 @@ class ProgramSession final : public WindowDriver {
   XConnection& x() { return *x_; }
   // The window's attributes and WM_NAME.
   testing::AssertionResult window_is(int width, int height, std::string_view caption) override;
-
-  // xdotool presses Shift where a character's case needs it.
-  void type(std::string_view text, int delay_ms = kTypingDelayMs) override;
-  void key(std::string_view keysym) override;
-  // In one run of xdotool.
-  void keys(const std::vector<std::string>& keysyms, int delay_ms = 0) override;
 
   testing::AssertionResult wait_until_window_matches(
       const expected::Picture& want, std::chrono::milliseconds hang_guard = kHangGuard) override;
@@ -75,6 +66,8 @@ class ProgramSession final : public WindowDriver {
   }
 
  private:
+  const Xdotool& xdotool() const override { return xdotool_; }
+
   Xvfb xvfb_;
   Xdotool xdotool_{xvfb_.display()};
   std::unique_ptr<XConnection> x_;
@@ -83,7 +76,8 @@ class ProgramSession final : public WindowDriver {
   int scale_ = 1;
 };
 
-// The Linux binary this build made, in a private Xvfb.
-SessionKind x11_kind();
+// `command` (the Linux binary this build made, unless a test says otherwise) in a private
+// Xvfb with a screen of `screen`.
+SessionKind x11_kind(ProgramCommand command = native_program(), ScreenSize screen = {});
 
 }  // namespace e2e

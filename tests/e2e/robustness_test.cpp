@@ -239,9 +239,9 @@ TEST(CloseButtonAtStartUp, ExitsWithCode0EveryTime) {
     const bool earliest = i % 2 == 0;
     SCOPED_TRACE(std::string(earliest ? "as soon as it can be closed" : "as soon as it is shown") +
                  ", run " + std::to_string(i + 1));
-    ProgramSession session;
-    ASSERT_TRUE(earliest ? session.wait_for_closable_window() : session.wait_for_window());
-    EXPECT_TRUE(close_and_expect_exit_0(session, "close_to_exit_ms_" + std::to_string(i + 1)));
+    const auto session = start_session<ProgramSession>(x11_kind());
+    ASSERT_TRUE(earliest ? session->wait_for_closable_window() : session->wait_for_window());
+    EXPECT_TRUE(close_and_expect_exit_0(*session, "close_to_exit_ms_" + std::to_string(i + 1)));
   }
 }
 
@@ -261,13 +261,13 @@ TEST(LostDisplayAtStartUp, EndsWithCode1AndOneLineOfItsOwn) {
   constexpr int kLatestMs = 60, kStepMs = 3;
   for (int delay = 0; delay <= kLatestMs; delay += kStepMs) {
     SCOPED_TRACE("display killed " + std::to_string(delay) + " ms after start");
-    ProgramSession session;
+    const auto session = start_session(x11_kind());
     std::this_thread::sleep_for(std::chrono::milliseconds(delay));
-    session.lose_display();
-    const std::optional<int> code = session.program().wait_for_exit(5s);
+    session->lose_display();
+    const std::optional<int> code = session->program().wait_for_exit(5s);
     ASSERT_TRUE(code) << "the program is still running without its display";
     EXPECT_EQ(*code, 1);
-    const std::string err = session.program().stderr_text();
+    const std::string err = session->program().stderr_text();
     EXPECT_TRUE(err == kDisplayLost ||
                 (err.starts_with(kNotOpened) && std::count(err.begin(), err.end(), '\n') == 1))
         << err;

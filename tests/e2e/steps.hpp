@@ -4,7 +4,9 @@
 // run on every kind of session.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -12,7 +14,10 @@
 #include <thread>
 #include <vector>
 
+#include "core/key_queue.hpp"
+#include "core/text_console.hpp"
 #include "expected_screen.hpp"
+#include "pattern_cases.hpp"
 #include "process_stats.hpp"
 #include "window_driver.hpp"
 
@@ -32,6 +37,45 @@ inline testing::AssertionResult enter_count(WindowDriver& session, std::string_v
   session.type(typed);
   session.key("Return");
   return session.wait_until_window_matches(expected::auto_frame(count));
+}
+
+// The count prompt with `typed` echoed after it, wrapped after column 80 onto the next row
+// as the console wraps it, the block cursor after the last character.
+inline expected::Picture count_prompt_echoing(std::string_view typed) {
+  constexpr std::string_view kPrompt = "How Many Colors = ? ";
+  constexpr auto kColumns = static_cast<std::size_t>(screen::kTextColumns);
+  const auto row = [&](std::size_t at) { return static_cast<int>(at / kColumns) + 1; };
+  const auto column = [&](std::size_t at) { return static_cast<int>(at % kColumns) + 1; };
+  expected::Picture picture;
+  picture.text(1, 1, kPrompt);
+  std::size_t at = kPrompt.size();  // cells from the top left, row by row
+  while (!typed.empty()) {
+    const std::string_view run = typed.substr(0, kColumns - at % kColumns);
+    picture.text(row(at), column(at), run);
+    at += run.size();
+    typed.remove_prefix(run.size());
+  }
+  picture.block_cursor(row(at), column(at));
+  return picture;
+}
+
+// Types `text` at the empty count prompt in runs the key queue always holds, each run's
+// echo awaited before the next. A display held up for a moment (a compositor kept from
+// the CPU on a loaded machine) hands over the keys typed meanwhile all at once, and the
+// keys that find the queue full are lost, as they must be: typed in one go, an entry
+// longer than the queue would lose some whenever that happens.
+inline testing::AssertionResult type_count(WindowDriver& session, std::string_view text) {
+  constexpr std::size_t kRun = screen::KeyQueue::kCapacity;
+  for (std::size_t typed = 0; typed < text.size();) {
+    const std::size_t run = std::min(kRun, text.size() - typed);
+    session.type(text.substr(typed, run));
+    typed += run;
+    if (auto shown = session.wait_until_window_matches(count_prompt_echoing(text.substr(0, typed)));
+        !shown) {
+      return shown;
+    }
+  }
+  return testing::AssertionSuccess();
 }
 
 // The states a test may bring the program into first.
@@ -128,17 +172,19 @@ inline void check_count_entry_echoes_erases_and_drops_keys(WindowDriver& session
       session.wait_until_window_matches(expected::frame(expected::auto_colours(1), 1.529f)));
 }
 
-// A count typed at the first prompt, the pattern it gives, and the key that quits.
-struct PatternCase {
-  const char* name;
-  const char* typed;
-  float count;
-  const char* quit_key;
-};
+// A count typed at the first prompt, the pattern it gives, and the key that quits: the
+// rows of pattern_cases.hpp, the page's table too.
+using expected::PatternCase;
 
+}  // namespace e2e
+
+namespace expected {
 inline void PrintTo(const PatternCase& c, std::ostream* os) {
   *os << '"' << c.typed << "\" then " << c.quit_key;
 }
+}  // namespace expected
+
+namespace e2e {
 
 // The pattern of the typed count, then the quit key: the end prompt over the unchanged
 // pattern waits for a key, and the key ends the program with 0.

@@ -9,7 +9,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "expected_screen.hpp"
@@ -68,23 +67,25 @@ inline std::optional<int> ones_shown(const RgbImage& window,
 inline std::optional<int> ones_kept_before_marker(WindowDriver& session) {
   const std::vector<expected::Picture> ones = prompts_with_ones("");
   const std::vector<expected::Picture> marked_ones = prompts_with_ones("e");
-  const auto deadline = std::chrono::steady_clock::now() + 5s;
-  for (bool shown = false; !shown && std::chrono::steady_clock::now() < deadline;) {
-    const auto window = session.capture();
-    shown = window && ones_shown(*window, ones);
-    if (!shown) std::this_thread::sleep_for(kLookPause);
-  }
-  for (int attempt = 0; attempt < 3; ++attempt) {
+  // Only ones, then the marker after them: each looked for until it shows.
+  const auto look_for = [&](std::string_view what, const std::vector<expected::Picture>& prompts,
+                            std::optional<int>& n, std::chrono::milliseconds hang_guard) {
+    return wait_until(
+        what,
+        [&] {
+          const std::optional<RgbImage> window = session.capture();
+          return window && (n = ones_shown(*window, prompts)).has_value();
+        },
+        hang_guard);
+  };
+  std::optional<int> kept;
+  look_for("the prompt to show only ones", ones, kept, 5s);
+  kept.reset();
+  for (int attempt = 0; attempt < 3 && !kept; ++attempt) {
     session.key("e");  // a repeated "e" is dropped by the entry
-    const auto marked = std::chrono::steady_clock::now() + 2s;
-    while (std::chrono::steady_clock::now() < marked) {
-      if (const auto window = session.capture()) {
-        if (const std::optional<int> n = ones_shown(*window, marked_ones)) return n;
-      }
-      std::this_thread::sleep_for(kLookPause);
-    }
+    look_for("the marker after the ones", marked_ones, kept, 2s);
   }
-  return std::nullopt;
+  return kept;
 }
 
 // "w" and 39 ones typed in one burst while the program is frozen in the cycle reach the

@@ -1,31 +1,27 @@
 #include "window_driver.hpp"
 
-#include <thread>
-
 namespace e2e {
 
 testing::AssertionResult WindowDriver::poll_until_shown(const expected::Picture& want, int scale,
                                                         std::chrono::milliseconds hang_guard,
                                                         const std::function<void()>& between) {
-  const auto deadline = std::chrono::steady_clock::now() + hang_guard;
   std::string difference = "the window could not be read";
-  for (;;) {
-    if (const std::optional<RgbImage> shown = capture()) {
-      difference = window_difference(want, *shown, scale);
-      if (difference.empty()) return testing::AssertionSuccess();
-    }
-    if (std::chrono::steady_clock::now() >= deadline) break;
-    if (between) {
-      between();
-    } else {
-      std::this_thread::sleep_for(kLookPause);
-    }
-  }
+  bool first = true;
+  testing::AssertionResult shown = wait_until(
+      "the window to show the expected picture",
+      [&] {
+        if (!first && between) between();
+        first = false;
+        const std::optional<RgbImage> window = capture();
+        if (window) difference = window_difference(want, *window, scale);
+        return window && difference.empty();
+      },
+      hang_guard, between ? 0ms : kLookPause);
+  if (shown) return shown;
   const std::optional<int> exited = program().wait_for_exit(0ms);
-  return testing::AssertionFailure()
-         << "the window never showed the expected picture; last look: " << difference
-         << (exited ? "\nthe program had exited with code " + std::to_string(*exited)
-                    : std::string());
+  return shown << "; last look: " << difference
+               << (exited ? "\nthe program had exited with code " + std::to_string(*exited)
+                          : std::string());
 }
 
 }  // namespace e2e

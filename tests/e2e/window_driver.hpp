@@ -1,7 +1,26 @@
 #pragma once
-// What the scenarios (steps.hpp, window_scenarios.cpp) need of a running program and its
-// window, the kinds of session that provide it, and the one fixture every window test
-// starts its session with.
+// The window tests' harness: what the scenarios (steps.hpp, window_scenarios.cpp) need of
+// a running program and its window, the kinds of session that provide it, and the one way
+// a test starts one.
+//
+// - A session is the real program on a display of its own, typed at and read back as a
+//   user meets it: ProgramSession (a private Xvfb: the X11 window, and the Windows build
+//   under Wine), WaylandSession (headless sway), WestonSession, DesktopSession (GNOME's
+//   mutter, KDE's kwin). A SessionKind starts one, with its setup (a command, a
+//   compositor's configuration, an environment) bound in: x11_kind(), sway_kind(), ...
+// - Starting: every test takes its session from the fixture SessionTest<Case>, which
+//   starts it on the case's keyboard and has its window up before the body runs (or skips
+//   the test with one line where the kind cannot run here). A test that must own its
+//   session (it starts several in a row, acts before the window is up, or looks for the
+//   window its own way) takes it from start_session(kind); nothing else constructs one.
+// - Waiting: every wait is wait_until (wait.hpp), under a hang guard, paced, naming what
+//   it waited for when it gives up.
+// - The program's process: Program (program.hpp) starts it, the one place that does, and
+//   its destructor is the one check for a sanitizer report on its stderr, whichever
+//   session ran it.
+// - Keys: a display held up for a moment hands over the keys typed meanwhile at once, and
+//   a full key queue loses keys by design; a scenario that types more than the queue
+//   holds types it in runs that fit, each echo awaited (type_count in steps.hpp).
 //
 // A new kind of session (another display server or compositor, another build of the
 // program) plugs in with two pieces: a class that implements WindowDriver, with checks
@@ -17,6 +36,7 @@
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -30,9 +50,6 @@ namespace e2e {
 
 // A typist's pace between two characters.
 inline constexpr int kTypingDelayMs = 12;
-
-// The pause between two looks at a window that does not yet show what a test waits for.
-inline constexpr std::chrono::milliseconds kLookPause{20};
 
 // The keyboard the user types on: its xkb layout, as a compositor's keyboard takes it, and
 // whether its keypad's decimal key types a comma with Num Lock on (German and many other
@@ -113,6 +130,28 @@ struct SessionKind {
 
 inline void PrintTo(const SessionKind& kind, std::ostream* os) { *os << kind.name; }
 
+// Why a session of `kind` cannot run on this machine (what is missing, in one line);
+// nothing where it can.
+inline std::optional<std::string> cannot_run(const SessionKind& kind) {
+  return kind.missing ? kind.missing() : std::nullopt;
+}
+
+// The one way to start a session: SessionTest starts every test's, and this starts it for
+// a test that must own its session (one that starts several in a row, acts before the
+// window is up, or looks for it in a way of its own): a session of `kind` on `keyboard`,
+// the program running, its window not yet looked for, as the class the kind makes
+// (ProgramSession, WaylandSession, ...) for the checks only its display can make.
+template <typename Session = WindowDriver>
+std::unique_ptr<Session> start_session(const SessionKind& kind,
+                                       const Keyboard& keyboard = kUsKeyboard) {
+  std::unique_ptr<WindowDriver> started = kind.start(keyboard);
+  if (dynamic_cast<Session*>(started.get()) == nullptr) {
+    throw std::logic_error(std::string("a session of kind ") + kind.name +
+                           " is not of the class asked for");
+  }
+  return std::unique_ptr<Session>(static_cast<Session*>(started.release()));
+}
+
 // The kinds this test binary runs the scenarios of window_scenarios.cpp on: each binary
 // that holds them defines it.
 const std::vector<SessionKind>& session_kinds();
@@ -123,20 +162,19 @@ struct NoCase {
 };
 inline void PrintTo(const NoCase&, std::ostream* os) { *os << "no case"; }
 
-// A session of the test's kind whose window is up before the test body runs, or a test
-// skipped with one line where the kind cannot run here; `Case` is the test's parameter.
+// The fixture of the window tests: a session of the test's kind whose window is up before
+// the test body runs, or a test skipped with one line where the kind cannot run here;
+// `Case` is the test's parameter. A test that must own its session uses start_session.
 // A case with a `keyboard` member starts the session on that keyboard, every other on
 // the US one.
 template <typename Case = NoCase>
 class SessionTest : public testing::TestWithParam<std::tuple<SessionKind, Case>> {
  protected:
   void SetUp() override {
-    if (kind().missing) {
-      if (const std::optional<std::string> why = kind().missing()) GTEST_SKIP() << *why;
-    }
+    if (const std::optional<std::string> why = cannot_run(kind())) GTEST_SKIP() << *why;
     Keyboard keyboard = kUsKeyboard;
     if constexpr (requires(const Case& c) { c.keyboard; }) keyboard = param().keyboard;
-    session_ = kind().start(keyboard);
+    session_ = start_session(kind(), keyboard);
     ASSERT_TRUE(session_->wait_for_window(kind().window_guard));
   }
 

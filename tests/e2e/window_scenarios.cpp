@@ -36,12 +36,14 @@ TEST_P(CountEntry, EchoesErasesAndDropsKeys) {
 
 // A count of 73 characters, leading zeros of a hexadecimal number: its echo wraps
 // from column 80 of the prompt row to row 2, Backspace takes the block back across the
-// wrap, and the count it stands for gives the pattern.
+// wrap, and the count it stands for gives the pattern. Typed in runs that the key queue
+// holds (type_count): more keys than it holds, handed over at once by a compositor that
+// was held up, would be lost by design.
 TEST_P(CountEntry, WrapsBacksOverTheWrapAndGivesItsPattern) {
   constexpr std::string_view kPrompt = "How Many Colors = ? ";  // typing starts in column 21
   const std::string zeros_to_column_80 = "&H" + std::string(58, '0');
 
-  session().type(zeros_to_column_80 + std::string(12, '0') + "7");
+  ASSERT_TRUE(type_count(session(), zeros_to_column_80 + std::string(12, '0') + "7"));
   expected::Picture wrapped;
   wrapped.text(1, 1, kPrompt).text(1, 21, zeros_to_column_80);
   wrapped.text(2, 1, std::string(12, '0') + "7").block_cursor(2, 14);
@@ -81,11 +83,8 @@ INSTANTIATE_TEST_SUITE_P(Keyboards, NumberKeys, on_every_session(kKeyboardCases)
 
 // ---- The patterns, the cycle and the typed colours ------------------------------------
 
-// 7: boxes 91 wide, the bar ends at column 637. 2.5: two colours, boxes 256 wide from
-// the unrounded count, columns 513..639 of the bar black. 641: above the limit, 640.
-constexpr PatternCase kPatternCases[] = {{"Seven_q", "7", 7.0f, "q"},
-                                         {"TwoAndAHalf_Q", "2.5", 2.5f, "Q"},
-                                         {"AboveTheLimit_q", "641", 640.0f, "q"}};
+// The table of pattern_cases.hpp, which the page's tests run too.
+using expected::kPatternCases;
 
 class Pattern : public SessionTest<PatternCase> {};
 

@@ -161,12 +161,9 @@ constexpr ScreenSize kWineScreen{2048, 1536};
 
 // The Windows build under Wine, in a private Xvfb. Wine starts its window within a second
 // here; a loaded machine gets ten.
-SessionKind wine_kind() {
-  SessionKind kind{"Wine", [](const Keyboard& keyboard) {
-                     return std::make_unique<ProgramSession>(
-                         keyboard.keypad_comma ? with_keypad_comma(wine_program()) : wine_program(),
-                         kWineScreen);
-                   }};
+SessionKind wine_kind(const ProgramCommand& command = wine_program()) {
+  SessionKind kind = x11_kind(command, kWineScreen);
+  kind.name = "Wine";
   kind.window_guard = 10s;
   kind.close_guard = kCloseGuard;
   // Wine's X11 driver, in the program's process, ends it itself with its own line ("X
@@ -183,16 +180,17 @@ SessionKind wine_kind() {
 // start: the reason goes to stderr and into a message box, and the program waits for
 // the user to dismiss the box before it exits with 1.
 TEST(WineStartFailure, ShowsAMessageBoxAndExits1) {
-  ProgramSession session(wine_program({"SDL_VIDEODRIVER=dummy"}), kWineScreen);
-  ASSERT_TRUE(session.wait_for_window_named("colour_pattern", wine_kind().window_guard));
-  EXPECT_TRUE(session.program().running()) << "the message box must wait for the user";
-  session.key("Return");
-  const std::optional<int> code = session.program().wait_for_exit(5s);
+  const SessionKind kind = wine_kind(wine_program({"SDL_VIDEODRIVER=dummy"}));
+  const auto session = start_session<ProgramSession>(kind);
+  ASSERT_TRUE(session->wait_for_window_named("colour_pattern", kind.window_guard));
+  EXPECT_TRUE(session->program().running()) << "the message box must wait for the user";
+  session->key("Return");
+  const std::optional<int> code = session->program().wait_for_exit(5s);
   ASSERT_TRUE(code) << "the program did not exit once the message box was dismissed";
   EXPECT_EQ(*code, 1);
-  EXPECT_NE(session.program().stderr_text().find("colour_pattern: the window could not be opened"),
+  EXPECT_NE(session->program().stderr_text().find("colour_pattern: the window could not be opened"),
             std::string::npos)
-      << session.program().stderr_text();
+      << session->program().stderr_text();
 }
 
 // Per-monitor DPI aware, the window takes round(scale) device pixels per pixel each way
@@ -215,13 +213,14 @@ TEST_P(WineDpi, TheWindowTakesWholeBlocksOfDevicePixels) {
     set_wine_dpi(display, dpi);
     restart_wine(display);
   };
-  ProgramSession session(command, kWineScreen);
-  ASSERT_TRUE(session.wait_for_window(wine_kind().window_guard));
-  EXPECT_TRUE(session.window_is(640 * c.scale, 480 * c.scale, "Untitled"));
-  session.read_at_scale(c.scale);
-  EXPECT_TRUE(wait_for_count_prompt(session));
-  ASSERT_TRUE(enter_count(session, "7", 7.0f));
-  EXPECT_TRUE(close_and_expect_exit_0(session, "close_to_exit_ms", kCloseGuard));
+  const SessionKind kind = wine_kind(command);
+  const auto session = start_session<ProgramSession>(kind);
+  ASSERT_TRUE(session->wait_for_window(kind.window_guard));
+  EXPECT_TRUE(session->window_is(640 * c.scale, 480 * c.scale, "Untitled"));
+  session->read_at_scale(c.scale);
+  EXPECT_TRUE(wait_for_count_prompt(*session));
+  ASSERT_TRUE(enter_count(*session, "7", 7.0f));
+  EXPECT_TRUE(close_and_expect_exit_0(*session, "close_to_exit_ms", kind.close_guard));
 }
 
 INSTANTIATE_TEST_SUITE_P(

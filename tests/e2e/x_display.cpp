@@ -88,24 +88,28 @@ std::optional<::Window> XConnection::poll_for_window(const std::string& name, lo
                                                      std::chrono::milliseconds hang_guard,
                                                      std::chrono::milliseconds poll,
                                                      Usable usable) {
-  const auto deadline = std::chrono::steady_clock::now() + hang_guard;
-  for (;;) {
-    ::Window root = 0, parent = 0;
-    ::Window* children = nullptr;
-    unsigned int count = 0;
-    if (XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count) != 0) {
-      XPtr<::Window> owned(children);
-      for (unsigned int i = 0; i < count; ++i) {
-        const ::Window window = children[i];
-        if (!usable(window) || wm_name(window) != name) continue;
-        const std::optional<long> owner = window_pid(display_, window);
-        if (owner && *owner != pid) continue;
-        return window;
-      }
-    }
-    if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
-    std::this_thread::sleep_for(poll);
-  }
+  std::optional<::Window> found;
+  wait_until(
+      "a window named \"" + name + '"',
+      [&] {
+        ::Window root = 0, parent = 0;
+        ::Window* children = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count) ==
+            0) {
+          return false;
+        }
+        XPtr<::Window> owned(children);
+        for (unsigned int i = 0; i < count && !found; ++i) {
+          const ::Window window = children[i];
+          if (!usable(window) || wm_name(window) != name) continue;
+          const std::optional<long> owner = window_pid(display_, window);
+          if (!owner || *owner == pid) found = window;
+        }
+        return found.has_value();
+      },
+      hang_guard, poll);
+  return found;
 }
 
 std::optional<::Window> XConnection::wait_for_window(const std::string& name, long pid,

@@ -1,6 +1,10 @@
 #pragma once
 // The harness's own connection to the private X server: finds the program's window,
 // reads its pixels and asks it to close, as a window manager would.
+// The harness's waits (and gtest with them) first: Xlib defines macros (None, Bool) that
+// clash with gtest's names.
+#include "wait.hpp"
+//
 #include <X11/Xlib.h>
 
 #include <chrono>
@@ -34,12 +38,12 @@ class XConnection {
   // A viewable top-level window named `name` that belongs to process `pid` (windows
   // that do not tell their process are taken too), polled until `hang_guard` passes.
   std::optional<::Window> wait_for_window(const std::string& name, long pid,
-                                          std::chrono::milliseconds hang_guard = 5s);
+                                          std::chrono::milliseconds hang_guard = kHangGuard);
 
   // The same window from the moment it takes the close button (names itself and lists
   // WM_DELETE_WINDOW), mapped or not yet.
-  std::optional<::Window> wait_for_closable_window(const std::string& name, long pid,
-                                                   std::chrono::milliseconds hang_guard = 5s);
+  std::optional<::Window> wait_for_closable_window(
+      const std::string& name, long pid, std::chrono::milliseconds hang_guard = kHangGuard);
 
   // nullopt once the window is gone or not viewable.
   std::optional<XWindowAttributes> attributes(::Window window);

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "window_driver.hpp"
+
 namespace e2e {
 
 class Xdotool {
@@ -25,6 +27,24 @@ class Xdotool {
 
  private:
   std::string display_;
+};
+
+// A session whose keys go through an X server: WindowDriver's real key presses, made by
+// xdotool on the session's display (Shift where a character's case needs it; keys in one
+// run of xdotool).
+class KeysThroughX : public WindowDriver {
+ public:
+  void type(std::string_view text, int delay_ms = kTypingDelayMs) override {
+    xdotool().type(text, delay_ms);
+  }
+  void key(std::string_view keysym) override { xdotool().key(keysym); }
+  void keys(const std::vector<std::string>& keysyms, int delay_ms = 0) override {
+    xdotool().keys(keysyms, delay_ms);
+  }
+
+ protected:
+  // xdotool on the session's display.
+  virtual const Xdotool& xdotool() const = 0;
 };
 
 }  // namespace e2e

@@ -16,7 +16,6 @@
 #include <filesystem>
 #include <stdexcept>
 #include <system_error>
-#include <thread>
 
 #include "e2e_config.hpp"
 
@@ -52,23 +51,30 @@ class Pipe {
 // The display number Xvfb writes, newline-terminated, once it is ready.
 std::string read_display_number(int fd, ChildProcess& server) {
   std::string number;
-  const auto deadline = std::chrono::steady_clock::now() + kStartGuard;
-  while (std::chrono::steady_clock::now() < deadline) {
-    pollfd ready{fd, POLLIN, 0};
-    if (poll(&ready, 1, 50) > 0) {
-      char c = 0;
-      const ssize_t got = read(fd, &c, 1);
-      if (got == 1 && c == '\n') return number;
-      if (got == 1) {
+  bool closed = false;  // the server closed the pipe without a number
+  const Hopeless server_gone = while_running(server, "Xvfb");
+  const testing::AssertionResult told = wait_until(
+      "Xvfb's display number",
+      [&] {
+        pollfd ready{fd, POLLIN, 0};
+        if (poll(&ready, 1, 50) <= 0) return false;  // the pause between two looks
+        char c = 0;
+        const ssize_t got = read(fd, &c, 1);
+        closed = got == 0;
+        if (got != 1 || c == '\n') return got == 1;
         number += c;
-        continue;
-      }
-      if (got == 0) break;  // the server closed the pipe without a number
-    }
-    if (!server.running()) break;
+        return false;
+      },
+      kStartGuard, 0ms,
+      [&]() -> std::optional<std::string> {
+        if (closed) return "Xvfb closed the pipe";
+        return server_gone();
+      });
+  if (!told) {
+    throw std::runtime_error(std::string(told.message()) + "; its output:\n" +
+                             server.captured_output());
   }
-  throw std::runtime_error("Xvfb did not report a display number; its output:\n" +
-                           server.captured_output());
+  return number;
 }
 
 bool accepts_connections(const std::string& display) {
@@ -97,13 +103,13 @@ Xvfb::Xvfb(ScreenSize size) {
   number_pipe.close_write();  // only the server holds it now, so its exit ends the read
   display_ = std::string(":").append(read_display_number(number_pipe.read_end(), *server_));
 
-  const auto deadline = std::chrono::steady_clock::now() + kStartGuard;
-  while (!accepts_connections(display_)) {
-    if (std::chrono::steady_clock::now() >= deadline || !server_->running()) {
-      throw std::runtime_error("Xvfb on " + display_ + " accepts no connections; its output:\n" +
-                               server_->captured_output());
-    }
-    std::this_thread::sleep_for(10ms);
+  const testing::AssertionResult up = wait_until(
+      "Xvfb on " + display_ + " to accept connections",
+      [this] { return accepts_connections(display_); }, kStartGuard, 10ms,
+      while_running(*server_, "Xvfb"));
+  if (!up) {
+    throw std::runtime_error(std::string(up.message()) + "; its output:\n" +
+                             server_->captured_output());
   }
 }
 
@@ -143,12 +149,15 @@ void Xvfb::kill_now() {
   address.sun_family = AF_UNIX;
   std::copy(name.begin(), name.end(), address.sun_path + 1);  // sun_path[0] == 0: abstract
   const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
-  const auto deadline = std::chrono::steady_clock::now() + 1s;
-  while (abstract_socket_ >= 0 &&
-         bind(abstract_socket_, reinterpret_cast<const sockaddr*>(&address), length) != 0 &&
-         errno == EADDRINUSE && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(1ms);  // the killed server's socket is not yet released
-  }
+  // Bound, or refused for another reason than the killed server's socket not yet released.
+  wait_until(
+      "the killed server's socket name",
+      [&] {
+        return abstract_socket_ < 0 ||
+               bind(abstract_socket_, reinterpret_cast<const sockaddr*>(&address), length) == 0 ||
+               errno != EADDRINUSE;
+      },
+      1s, 1ms);
 }
 
 std::string unused_display() {

@@ -9,7 +9,6 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "expected_screen.hpp"
@@ -51,42 +50,46 @@ const DecorationCase kCases[] = {
 // shows may be replaced by one drawn by the client, so its first view does not count.
 std::optional<nlohmann::json> wait_for_view(
     WaylandSession& session, const std::function<bool(const nlohmann::json&)>& settled) {
-  const auto deadline = std::chrono::steady_clock::now() + kHangGuard;
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (const std::optional<nlohmann::json> tree = session.sway().tree()) {
-      std::optional<nlohmann::json> view = find_view(*tree, session.program().pid());
-      if (view && view->value("visible", false) && settled(*view)) return view;
-    }
-    std::this_thread::sleep_for(10ms);
-  }
-  return std::nullopt;
+  std::optional<nlohmann::json> found;
+  wait_until(
+      "the program's view to settle in sway's tree",
+      [&] {
+        const std::optional<nlohmann::json> tree = session.sway().tree();
+        std::optional<nlohmann::json> view =
+            tree ? find_view(*tree, session.program().pid()) : std::nullopt;
+        if (view && view->value("visible", false) && settled(*view)) found = std::move(view);
+        return found.has_value();
+      },
+      kHangGuard, 10ms);
+  return found;
 }
 
-// Polls `area` of the layout until it shows `want`.
+// Looks at `area` of the layout until it shows `want` (each look a run of grim, no pause
+// between them).
 testing::AssertionResult wait_until_area_matches(WaylandSession& session, const ScreenRect& area,
                                                  const expected::Picture& want) {
-  const auto deadline = std::chrono::steady_clock::now() + kHangGuard;
   std::string difference = "the window could not be read";
-  for (;;) {
-    if (const std::optional<RgbImage> shown = session.capture(area)) {
-      difference = window_difference(want, *shown, session.output_scale());
-      if (difference.empty()) return testing::AssertionSuccess();
-    }
-    if (std::chrono::steady_clock::now() >= deadline) break;
-  }
-  return testing::AssertionFailure()
-         << "the window's content never showed the picture; last look: " << difference;
+  testing::AssertionResult shown = wait_until(
+      "the window's content to show the picture",
+      [&] {
+        const std::optional<RgbImage> content = session.capture(area);
+        if (content) difference = window_difference(want, *content, session.output_scale());
+        return content && difference.empty();
+      },
+      kHangGuard, 0ms);
+  if (!shown) shown << "; last look: " << difference;
+  return shown;
 }
 
 class Decorations : public testing::TestWithParam<DecorationCase> {};
 
 TEST_P(Decorations, FollowTheCompositorsAnswerAroundTheSameContent) {
   const DecorationCase& c = GetParam();
-  WaylandSession session("us", WaylandSession::Client::native,
-                         {.sway_config = c.sway_config,
-                          .environment = c.environment,
-                          .output_scale = c.output_scale,
-                          .pointer = c.close_by_click});
+  const auto started = start_session<WaylandSession>(sway_kind({.sway_config = c.sway_config,
+                                                                .environment = c.environment,
+                                                                .output_scale = c.output_scale,
+                                                                .pointer = c.close_by_click}));
+  WaylandSession& session = *started;
   const int title_bar = c.title_bar;
   const std::optional<nlohmann::json> view = wait_for_view(session, [&](const nlohmann::json& v) {
     return v.value("border", "") == c.border &&

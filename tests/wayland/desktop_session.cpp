@@ -6,7 +6,6 @@
 #include <csignal>
 #include <fstream>
 #include <stdexcept>
-#include <thread>
 
 #include "wayland_config.hpp"
 
@@ -63,12 +62,14 @@ DesktopSession::DesktopSession(Desktop desktop, const DesktopSetup& setup)
                       "--address=unix:path=" + bus.string()};
   bus_options.capture_stderr = true;
   bus_ = std::make_unique<ChildProcess>(bus_options);
-  const auto deadline = std::chrono::steady_clock::now() + 20s;
-  while (!std::filesystem::exists(bus)) {
-    if (!bus_->running() || std::chrono::steady_clock::now() >= deadline) {
-      throw std::runtime_error("no session bus:\n" + bus_->captured_output());
-    }
-    std::this_thread::sleep_for(5ms);
+  // Up in milliseconds; a loaded machine gets the compositor's own guard.
+  constexpr auto kStartGuard = 20s;
+  const testing::AssertionResult bus_up = wait_until(
+      "the session bus's socket", [&] { return std::filesystem::exists(bus); }, kStartGuard, 5ms,
+      while_running(*bus_, "dbus-daemon"));
+  if (!bus_up) {
+    throw std::runtime_error("no session bus (" + std::string(bus_up.message()) + "):\n" +
+                             bus_->captured_output());
   }
 
   SpawnOptions options;
@@ -123,29 +124,21 @@ DesktopSession::DesktopSession(Desktop desktop, const DesktopSetup& setup)
   }
   compositor_ = std::make_unique<ChildProcess>(options);
 
-  // Its socket, then its output window (the one window on the display).
-  const auto give_up = [&](const std::string& what) {
+  // Its socket, then its output window (the one window on the display), given the
+  // keyboard before the program's window exists. The compositor may replace the window it
+  // shows first: it is looked for again until the focus holds.
+  const testing::AssertionResult up = wait_until(
+      "the compositor's socket and an output window of its that takes the keyboard",
+      [this] { return std::filesystem::exists(dir_ / kDesktopSocket) && find_output(); },
+      kStartGuard, 10ms, while_running(*compositor_, "the compositor"));
+  if (!up) {
     const std::string output = compositor_->captured_output();
     compositor_.reset();
     bus_.reset();
     std::error_code ignored;
     std::filesystem::remove_all(dir_, ignored);
-    throw std::runtime_error(what + ":\n" + output);
-  };
-  while (!std::filesystem::exists(dir_ / kDesktopSocket)) {
-    if (!compositor_->running() || std::chrono::steady_clock::now() >= deadline) {
-      give_up("the compositor did not start");
-    }
-    std::this_thread::sleep_for(10ms);
-  }
-  // Its output window, given the keyboard before the program's window exists. The
-  // compositor may replace the window it shows first: it is looked for again until the
-  // focus holds.
-  while (!find_output()) {
-    if (!compositor_->running() || std::chrono::steady_clock::now() >= deadline) {
-      give_up("the compositor showed no output window that takes the keyboard");
-    }
-    std::this_thread::sleep_for(10ms);
+    throw std::runtime_error("the compositor did not start (" + std::string(up.message()) + "):\n" +
+                             output);
   }
   // The pointer off the output, where the compositor would draw its cursor over the window.
   xdotool_.run({"mousemove", std::to_string(static_cast<int>(kOutputWidth * scale_) + 100),
@@ -160,9 +153,6 @@ DesktopSession::DesktopSession(Desktop desktop, const DesktopSetup& setup)
 }
 
 DesktopSession::~DesktopSession() {
-  if (program_->reported_sanitizer_error()) {
-    ADD_FAILURE() << "the program reported a sanitizer error:\n" << program_->stderr_text();
-  }
   // The program goes before its compositor, so it never sees it go.
   program_.reset();
   if (compositor_) compositor_->stop(SIGTERM, 2s);
@@ -187,24 +177,20 @@ bool DesktopSession::find_output() {
 }
 
 testing::AssertionResult DesktopSession::wait_for_window(std::chrono::milliseconds hang_guard) {
-  const auto deadline = std::chrono::steady_clock::now() + hang_guard;
-  for (;;) {
-    if (const std::optional<RgbImage> shown = x_.capture(output_)) {
-      content_ = find_picture(*shown, expected::count_prompt(), pixel_scale_);
-      if (content_) return testing::AssertionSuccess();
-    } else {
-      find_output();  // the compositor put another output window in its place
-    }
-    if (std::chrono::steady_clock::now() >= deadline) break;
-    std::this_thread::sleep_for(20ms);
-  }
-  const std::optional<int> exited = program_->wait_for_exit(0ms);
-  return testing::AssertionFailure()
-         << "the count prompt never showed on the compositor's output; the program "
-         << (exited ? "exited with code " + std::to_string(*exited)
-                    : std::string("is still running"))
-         << "; its stderr:\n"
-         << program_->stderr_text();
+  testing::AssertionResult shown = wait_until(
+      "the count prompt on the compositor's output",
+      [this] {
+        const std::optional<RgbImage> output = x_.capture(output_);
+        if (!output) {
+          find_output();  // the compositor put another output window in its place
+          return false;
+        }
+        content_ = find_picture(*output, expected::count_prompt(), pixel_scale_);
+        return content_.has_value();
+      },
+      hang_guard);
+  if (!shown) shown << "; " << program_->status();
+  return shown;
 }
 
 testing::AssertionResult DesktopSession::window_is(int width, int height, std::string_view) {
@@ -213,14 +199,6 @@ testing::AssertionResult DesktopSession::window_is(int width, int height, std::s
     return testing::AssertionFailure() << "no content of " << width << " x " << height;
   }
   return testing::AssertionSuccess();
-}
-
-void DesktopSession::type(std::string_view text, int delay_ms) { xdotool_.type(text, delay_ms); }
-
-void DesktopSession::key(std::string_view keysym) { xdotool_.key(keysym); }
-
-void DesktopSession::keys(const std::vector<std::string>& keysyms, int delay_ms) {
-  xdotool_.keys(keysyms, delay_ms);
 }
 
 testing::AssertionResult DesktopSession::wait_until_window_matches(
@@ -240,12 +218,12 @@ void DesktopSession::close_window() {
                 std::to_string(content_->y - up), "click", "1"});
 }
 
-namespace {
-SessionKind desktop_kind(Desktop desktop) {
-  SessionKind kind{desktop_name(desktop), [desktop](const Keyboard& keyboard) {
-                     DesktopSetup setup;
-                     setup.keyboard = keyboard;
-                     return std::make_unique<DesktopSession>(desktop, setup);
+SessionKind desktop_kind(Desktop desktop, DesktopSetup setup) {
+  SessionKind kind{desktop_name(desktop),
+                   [desktop, setup = std::move(setup)](const Keyboard& keyboard) {
+                     DesktopSetup on_keyboard = setup;
+                     on_keyboard.keyboard = keyboard;
+                     return std::make_unique<DesktopSession>(desktop, on_keyboard);
                    }};
   // A compositor nested in its own X server starts slower than sway (a second or two on
   // a loaded machine, more under the sanitizers), and its title bar takes a click through
@@ -255,7 +233,6 @@ SessionKind desktop_kind(Desktop desktop) {
   kind.missing = [desktop] { return desktop_missing(desktop); };
   return kind;
 }
-}  // namespace
 
 SessionKind gnome_kind() { return desktop_kind(Desktop::gnome); }
 SessionKind kde_kind() { return desktop_kind(Desktop::kde); }

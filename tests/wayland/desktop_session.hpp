@@ -42,7 +42,7 @@ struct DesktopSetup {
   Keyboard keyboard = kUsKeyboard;
 };
 
-class DesktopSession final : public WindowDriver {
+class DesktopSession final : public KeysThroughX {
  public:
   // The compositor on its output window, then the program on the compositor. Throws when
   // the compositor does not start.
@@ -56,10 +56,6 @@ class DesktopSession final : public WindowDriver {
   testing::AssertionResult wait_for_window(std::chrono::milliseconds hang_guard) override;
   // The content's size (the caption is drawn, not told: not checked).
   testing::AssertionResult window_is(int width, int height, std::string_view caption) override;
-
-  void type(std::string_view text, int delay_ms = kTypingDelayMs) override;
-  void key(std::string_view keysym) override;
-  void keys(const std::vector<std::string>& keysyms, int delay_ms = 0) override;
 
   testing::AssertionResult wait_until_window_matches(
       const expected::Picture& want, std::chrono::milliseconds hang_guard = kHangGuard) override;
@@ -88,6 +84,7 @@ class DesktopSession final : public WindowDriver {
   std::string bus_address() const { return "unix:path=" + (dir_ / "bus").string(); }
 
  private:
+  const Xdotool& xdotool() const override { return xdotool_; }
   // The compositor's output window, the one viewable window on the display, given the
   // keyboard; false where there is none yet or it did not take the focus.
   bool find_output();
@@ -107,7 +104,9 @@ class DesktopSession final : public WindowDriver {
 };
 
 // The two desktops as kinds of session, where the scenarios of window_scenarios.cpp run
-// (skipped, with one line naming what is missing, where the compositor cannot run).
+// (skipped, with one line naming what is missing, where the compositor cannot run); a
+// desktop changed by `setup`, on the keyboard each start asks for.
+SessionKind desktop_kind(Desktop desktop, DesktopSetup setup = {});
 SessionKind gnome_kind();
 SessionKind kde_kind();
 

@@ -10,7 +10,6 @@
 #include <regex>
 #include <string>
 #include <string_view>
-#include <thread>
 
 #include "desktop_session.hpp"
 #include "expected_screen.hpp"
@@ -22,13 +21,10 @@ namespace {
 
 // sway with its output at scale 2; the program writes its protocol trace to stderr.
 SessionKind sway_at_scale_2() {
-  return {"SwayAtScale2", [](const Keyboard& keyboard) {
-            SwaySetup setup;
-            setup.environment = {"WAYLAND_DEBUG=1"};
-            setup.output_scale = 2;
-            return std::make_unique<WaylandSession>(keyboard.layout, WaylandSession::Client::native,
-                                                    setup);
-          }};
+  SessionKind kind =
+      sway_kind({.sway_config = "", .environment = {"WAYLAND_DEBUG=1"}, .output_scale = 2});
+  kind.name = "SwayAtScale2";
+  return kind;
 }
 
 // The program's protocol trace (WAYLAND_DEBUG) shows, after its first `from` characters,
@@ -40,20 +36,18 @@ testing::AssertionResult wait_for_buffer(Program& program, int width, int height
   // libwayland names objects interface@id, from 1.22 on interface#id.
   const std::regex buffer(R"(create_buffer\(new id wl_buffer[@#]\d+, 0, )" + size + R"(, 1\))");
   const std::regex sized(said);
-  const auto deadline = std::chrono::steady_clock::now() + kHangGuard;
-  for (;;) {
-    const std::string trace = program.stderr_text();
-    std::smatch made;
-    if (from <= trace.size()) {
-      const auto start = trace.begin() + static_cast<std::ptrdiff_t>(from);
-      if (std::regex_search(start, trace.end(), made, buffer) &&
-          std::regex_search(made.suffix().first, trace.end(), sized)) {
-        return testing::AssertionSuccess();
-      }
-    }
-    if (std::chrono::steady_clock::now() >= deadline) break;
-    std::this_thread::sleep_for(10ms);
-  }
+  testing::AssertionResult traced = wait_until(
+      "the buffer and its size in the protocol trace",
+      [&] {
+        const std::string trace = program.stderr_text();
+        std::smatch made;
+        if (from > trace.size()) return false;
+        const auto start = trace.begin() + static_cast<std::ptrdiff_t>(from);
+        return std::regex_search(start, trace.end(), made, buffer) &&
+               std::regex_search(made.suffix().first, trace.end(), sized);
+      },
+      kHangGuard, 10ms);
+  if (traced) return traced;
   // The buffers and sizes the trace does show.
   std::string shown;
   const std::string trace = program.stderr_text();
@@ -62,8 +56,8 @@ testing::AssertionResult wait_for_buffer(Program& program, int width, int height
        line != std::sregex_iterator(); ++line) {
     shown += "\n  " + line->str();
   }
-  return testing::AssertionFailure() << "no buffer of " << size << " followed by " << said
-                                     << " in the protocol trace; it shows:" << shown;
+  return traced << ": no buffer of " << size << " followed by " << said
+                << " in the protocol trace; it shows:" << shown;
 }
 
 // A buffer of 640 x 480 pixels at `scale`, said to be at that scale by the buffer scale
@@ -91,18 +85,15 @@ TEST_P(HiDpiPattern, ShowsStripesAndBarInWholeBlocksThenEndsThroughTheEndPrompt)
   check_pattern_then_end_prompt(session(), param());
 }
 
-constexpr PatternCase kPatterns[] = {{"Seven_q", "7", 7.0f, "q"},
-                                     {"TwoAndAHalf_Q", "2.5", 2.5f, "Q"}};
-
-INSTANTIATE_TEST_SUITE_P(Scale2, HiDpiPattern, only_on(sway_at_scale_2(), kPatterns),
+INSTANTIATE_TEST_SUITE_P(Scale2, HiDpiPattern, only_on(sway_at_scale_2(), expected::kPatternCases),
                          session_name<PatternCase>);
 
 // The output's scale changes while the picture is still: the window draws it again at the
 // new scale on its own, the program drawing nothing new.
 TEST(HiDpiFollow, AStillPictureIsDrawnAgainAtEachNewScaleOfTheOutput) {
-  SwaySetup traced;
-  traced.environment = {"WAYLAND_DEBUG=1"};
-  WaylandSession session("us", WaylandSession::Client::native, traced);
+  const auto started = start_session<WaylandSession>(
+      sway_kind({.sway_config = "", .environment = {"WAYLAND_DEBUG=1"}}));
+  WaylandSession& session = *started;
   ASSERT_TRUE(session.wait_for_window(kHangGuard));
   ASSERT_TRUE(enter_count(session, "7", 7.0f));
   for (const int scale : {2, 3, 1}) {
@@ -120,10 +111,9 @@ TEST(HiDpiFollow, AStillPictureIsDrawnAgainAtEachNewScaleOfTheOutput) {
 // the window 854 x 640 in the layout through a viewport (853.3 taken up to a length of
 // whole device pixels) and a buffer of those 1281 x 960 device pixels, met one to one.
 TEST(HiDpiFractional, At150PercentBlocksOf2ThroughAViewport) {
-  SwaySetup setup;
-  setup.sway_config = "output * mode 1920x1080 scale 1.5\n";
-  setup.environment = {"WAYLAND_DEBUG=1"};
-  WaylandSession session("us", WaylandSession::Client::native, setup);
+  const auto started = start_session<WaylandSession>(sway_kind(
+      {.sway_config = "output * mode 1920x1080 scale 1.5\n", .environment = {"WAYLAND_DEBUG=1"}}));
+  WaylandSession& session = *started;
   ASSERT_TRUE(session.wait_for_window(kHangGuard));
   if (session.program().stderr_text().find("\"wp_fractional_scale_manager_v1\"") ==
       std::string::npos) {
@@ -132,35 +122,31 @@ TEST(HiDpiFractional, At150PercentBlocksOf2ThroughAViewport) {
   EXPECT_TRUE(wait_for_buffer(session.program(), 1281, 960, R"(set_destination\(854, 640\))", 0));
   // sway takes the window's size from the commit with the viewport: looked up anew
   // until it has.
-  const auto deadline = std::chrono::steady_clock::now() + kHangGuard;
-  while (!session.window_is(854, 640, "Untitled") && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(10ms);
-    ASSERT_TRUE(session.wait_for_window(kHangGuard));
-  }
-  EXPECT_TRUE(session.window_is(854, 640, "Untitled"));
+  EXPECT_TRUE(wait_until(
+      "sway's view of the window at 854 x 640",
+      [&] {
+        return session.wait_for_window(kHangGuard) && session.window_is(854, 640, "Untitled");
+      },
+      kHangGuard, 10ms))
+      << "; " << session.window_is(854, 640, "Untitled").message();
 }
 
 // The same under kwin at 150 %, which offers the fractional scale, read back at its
 // output's device resolution: each pixel a 2 x 2 block, the pattern's stripes unsmeared.
 TEST(HiDpiKde, At150PercentEachPixelIsA2x2BlockThroughAViewport) {
-  if (const std::optional<std::string> missing = desktop_missing(Desktop::kde)) {
-    GTEST_SKIP() << *missing;
-  }
-  DesktopSetup setup;
-  setup.scale = 1.5;
-  setup.environment = {"WAYLAND_DEBUG=1"};
-  DesktopSession session(Desktop::kde, setup);
+  const SessionKind kind =
+      desktop_kind(Desktop::kde, {.scale = 1.5, .environment = {"WAYLAND_DEBUG=1"}});
+  if (const std::optional<std::string> why = cannot_run(kind)) GTEST_SKIP() << *why;
+  const auto started = start_session(kind);
+  WindowDriver& session = *started;
   // kwin 6 (Debian 13) gives its nested output no scale of its own, whatever --scale says:
   // the preferred scales it tells the window (in 120ths) show which kwin this is.
   const auto told = [&](std::string_view scale) {
     return session.program().stderr_text().find("preferred_scale(" + std::string(scale) + ")") !=
            std::string::npos;
   };
-  const auto deadline = std::chrono::steady_clock::now() + 5s;
-  while (!told("180") && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(10ms);
-  }
-  if (!told("180")) {
+  if (!wait_until(
+          "a preferred scale of 180/120", [&] { return told("180"); }, 5s, 10ms)) {
     GTEST_SKIP() << "this kwin gives its nested output no scale of 1.5 (no preferred scale of "
                     "180/120 told in 5 s)";
   }

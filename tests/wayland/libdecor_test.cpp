@@ -31,12 +31,8 @@ TEST_P(LibdecorWindow, HasATitleBarWhoseCloseButtonEndsTheProgram) {
     }
     return true;
   };
-  bool title_bar = false;
-  for (const auto deadline = std::chrono::steady_clock::now() + 5s;
-       !title_bar && std::chrono::steady_clock::now() < deadline;) {
-    title_bar = title_bar_shown();
-  }
-  EXPECT_TRUE(title_bar) << "no title bar above the window; " << weston.failure_report();
+  EXPECT_TRUE(wait_until("a title bar above the window", title_bar_shown, 5s, 0ms))
+      << "; " << weston.failure_report();
 
   // Keys reach it (the session typed until they did): weston's seat takes the X keyboard.
   weston.type("7");
@@ -49,9 +45,10 @@ INSTANTIATE_TEST_SUITE_P(Weston, LibdecorWindow, only_on(weston_kind()), session
 // Without libdecor's plugin (it is only recommended by libdecor's package) the window
 // still opens, undecorated, and takes keys.
 TEST(UndecoratedWindow, WithoutLibdecorsPluginTheWindowStillShows) {
-  WestonSession session(kUsKeyboard, {"LIBDECOR_PLUGIN_DIR=/nonexistent"});
-  EXPECT_TRUE(session.wait_for_window(weston_kind().window_guard));
-  EXPECT_TRUE(session.program_running());
+  const SessionKind kind = weston_kind({"LIBDECOR_PLUGIN_DIR=/nonexistent"});
+  const auto session = start_session(kind);
+  EXPECT_TRUE(session->wait_for_window(kind.window_guard));
+  EXPECT_TRUE(session->program_running());
 }
 
 }  // namespace

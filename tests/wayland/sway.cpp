@@ -8,7 +8,6 @@
 #include <fstream>
 #include <stdexcept>
 #include <system_error>
-#include <thread>
 
 #include "wayland_config.hpp"
 
@@ -63,22 +62,25 @@ Sway::Sway(Xwayland xwayland, std::string_view extra_config)
   server_ = std::make_unique<ChildProcess>(options);
 
   // sway names its sockets itself: the first free wayland-N, and an IPC socket with its pid.
-  const auto deadline = std::chrono::steady_clock::now() + 10s;
-  for (;;) {
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(runtime_dir_, error)) {
-      const std::string name = entry.path().filename().string();
-      if (entry.is_socket() && name.starts_with("wayland-")) wayland_display_ = name;
-      if (entry.is_socket() && name.starts_with("sway-ipc.")) ipc_socket_ = entry.path();
-    }
-    if (!wayland_display_.empty() && !ipc_socket_.empty() && message({"-t", "get_version"})) return;
-    if (!server_->running() || std::chrono::steady_clock::now() >= deadline) {
-      const std::string output = server_->captured_output();
-      server_.reset();
-      std::filesystem::remove_all(base_dir_, error);
-      throw std::runtime_error("sway did not start:\n" + output);
-    }
-    std::this_thread::sleep_for(5ms);
+  const testing::AssertionResult up = wait_until(
+      "sway's sockets and an answer on its IPC socket",
+      [this] {
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(runtime_dir_, error)) {
+          const std::string name = entry.path().filename().string();
+          if (entry.is_socket() && name.starts_with("wayland-")) wayland_display_ = name;
+          if (entry.is_socket() && name.starts_with("sway-ipc.")) ipc_socket_ = entry.path();
+        }
+        return !wayland_display_.empty() && !ipc_socket_.empty() &&
+               message({"-t", "get_version"}).has_value();
+      },
+      10s, 5ms, while_running(*server_, "sway"));
+  if (!up) {
+    const std::string output = server_->captured_output();
+    server_.reset();
+    std::error_code ignored;
+    std::filesystem::remove_all(base_dir_, ignored);
+    throw std::runtime_error("sway did not start (" + std::string(up.message()) + "):\n" + output);
   }
 }
 

@@ -81,12 +81,9 @@ WaylandSession::WaylandSession(const std::string& layout, Client client, const S
   ProgramCommand command = native_program();
   std::optional<std::string> x_display;
   if (client == Client::through_xwayland) {
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (!(x_display = sway_->x_display())) {
-      if (std::chrono::steady_clock::now() >= deadline)
-        throw std::runtime_error("sway started no XWayland");
-      std::this_thread::sleep_for(10ms);
-    }
+    const testing::AssertionResult started = wait_until(
+        "sway's XWayland", [&] { return (x_display = sway_->x_display()).has_value(); }, 10s, 10ms);
+    if (!started) throw std::runtime_error(started.message());
     // sway's XWayland, running as nobody like sway, lets only nobody's clients in.
     command.argv.insert(command.argv.begin(),
                         {kSetprivPath, "--reuid=nobody", "--regid=nogroup", "--clear-groups"});
@@ -100,8 +97,6 @@ WaylandSession::WaylandSession(const std::string& layout, Client client, const S
 }
 
 WaylandSession::~WaylandSession() {
-  if (program_->reported_sanitizer_error())
-    ADD_FAILURE() << "the program reported a sanitizer error:\n" << program_->stderr_text();
   // The program goes before its compositor, so it never sees it go.
   program_.reset();
   pointer_.reset();
@@ -124,19 +119,11 @@ bool WaylandSession::locate_window() {
 }
 
 testing::AssertionResult WaylandSession::wait_for_window(std::chrono::milliseconds hang_guard) {
-  const auto deadline = std::chrono::steady_clock::now() + hang_guard;
-  for (;;) {
-    if (locate_window()) return testing::AssertionSuccess();
-    if (std::chrono::steady_clock::now() >= deadline) break;
-    std::this_thread::sleep_for(10ms);
-  }
-  const std::optional<int> exited = program_->wait_for_exit(0ms);
-  return testing::AssertionFailure()
-         << "no window of the program appeared in the compositor; the program "
-         << (exited ? "exited with code " + std::to_string(*exited)
-                    : std::string("is still running"))
-         << "; its stderr:\n"
-         << program_->stderr_text();
+  testing::AssertionResult found = wait_until(
+      "a window of the program in the compositor", [this] { return locate_window(); }, hang_guard,
+      10ms);
+  if (!found) found << "; " << program_->status();
+  return found;
 }
 
 testing::AssertionResult WaylandSession::window_is(int width, int height,
@@ -189,9 +176,9 @@ void WaylandSession::close_window() {
   sway_->message({"[pid=" + std::to_string(program_->pid()) + "]", "kill"});
 }
 
-SessionKind sway_kind() {
-  return {"Sway", [](const Keyboard& keyboard) {
-            return std::make_unique<WaylandSession>(keyboard.layout);
+SessionKind sway_kind(SwaySetup setup, WaylandSession::Client client) {
+  return {"Sway", [setup = std::move(setup), client](const Keyboard& keyboard) {
+            return std::make_unique<WaylandSession>(keyboard.layout, client, setup);
           }};
 }
 

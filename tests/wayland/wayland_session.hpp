@@ -45,7 +45,6 @@ class WaylandSession final : public WindowDriver {
   // `layout`: the keyboard layout of the compositor's keyboard ("us", "de").
   explicit WaylandSession(const std::string& layout = "us", Client client = Client::native,
                           const SwaySetup& setup = {});
-  // Fails the test if the program's stderr holds a sanitizer report.
   ~WaylandSession() override;
   WaylandSession(const WaylandSession&) = delete;
   WaylandSession& operator=(const WaylandSession&) = delete;
@@ -105,8 +104,9 @@ class WaylandSession final : public WindowDriver {
   std::filesystem::path capture_file_;
 };
 
-// The Linux binary on a private headless sway, the compositor's keyboard on the layout
-// asked for.
-SessionKind sway_kind();
+// The Linux binary on a private headless sway changed by `setup`, the compositor's
+// keyboard on the layout asked for; natively unless `client` says otherwise.
+SessionKind sway_kind(SwaySetup setup = {},
+                      WaylandSession::Client client = WaylandSession::Client::native);
 
 }  // namespace e2e

@@ -50,16 +50,18 @@ TEST_P(SwayWindow, AHeldKeyRepeatsUntilReleased) {
   session_as<WaylandSession>().keyboard().release("1");
   // The entry takes a whole number of up to 39 digits, so every repeat shows.
   std::optional<int> shown;
-  const auto deadline = std::chrono::steady_clock::now() + 5s;
-  while (!shown && std::chrono::steady_clock::now() < deadline) {
-    if (const std::optional<RgbImage> window = session().capture()) {
-      for (int n = 1; n <= 39 && !shown; ++n) {
-        if (window_difference(expected::count_prompt(std::string(n, '1')), *window).empty())
-          shown = n;
-      }
-    }
-  }
-  ASSERT_TRUE(shown) << "the prompt never showed only ones";
+  ASSERT_TRUE(wait_until(
+      "the prompt to show only ones",
+      [&] {
+        if (const std::optional<RgbImage> window = session().capture()) {
+          for (int n = 1; n <= 39 && !shown; ++n) {
+            if (window_difference(expected::count_prompt(std::string(n, '1')), *window).empty())
+              shown = n;
+          }
+        }
+        return shown.has_value();
+      },
+      5s, 0ms));
   testing::Test::RecordProperty("ones_after_900_ms", *shown);
   // One press, then about (900 - 600) / 40 repeats: a margin for a loaded machine.
   EXPECT_GE(*shown, 3);
@@ -91,12 +93,12 @@ TEST(HostChoice, TheX11WindowWhereNoCompositorAnswersOrX11IsAskedFor) {
     SCOPED_TRACE(c.what);
     ProgramCommand command = native_program();
     command.environment = c.environment;
-    ProgramSession session(command);
-    ASSERT_TRUE(session.wait_for_window());
-    EXPECT_TRUE(session.wait_until_window_matches(expected::count_prompt()));
+    const auto session = start_session(x11_kind(command));
+    ASSERT_TRUE(session->wait_for_window(kHangGuard));
+    EXPECT_TRUE(session->wait_until_window_matches(expected::count_prompt()));
     const std::optional<nlohmann::json> tree = sway.tree();
     ASSERT_TRUE(tree);
-    EXPECT_FALSE(find_view(*tree, session.program().pid())) << "a window in the compositor too";
+    EXPECT_FALSE(find_view(*tree, session->program().pid())) << "a window in the compositor too";
   }
 }
 

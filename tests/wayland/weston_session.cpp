@@ -4,7 +4,6 @@
 
 #include <fstream>
 #include <stdexcept>
-#include <thread>
 
 #include "wayland_config.hpp"
 
@@ -30,22 +29,23 @@ void save_ppm(const RgbImage& image) {
 
 // weston's output: the one viewable window on the display (named only by _NET_WM_NAME).
 std::optional<::Window> wait_for_output(XConnection& x) {
-  const auto deadline = std::chrono::steady_clock::now() + 10s;
-  while (std::chrono::steady_clock::now() < deadline) {
-    ::Window root = 0, parent = 0;
-    ::Window* children = nullptr;
-    unsigned int count = 0;
-    std::optional<::Window> found;
-    if (XQueryTree(x.get(), DefaultRootWindow(x.get()), &root, &parent, &children, &count)) {
-      for (unsigned int i = 0; i < count && !found; ++i) {
-        if (x.attributes(children[i])) found = children[i];
-      }
-      XFree(children);
-    }
-    if (found) return found;
-    std::this_thread::sleep_for(20ms);
-  }
-  return std::nullopt;
+  std::optional<::Window> found;
+  wait_until(
+      "weston's output window",
+      [&] {
+        ::Window root = 0, parent = 0;
+        ::Window* children = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree(x.get(), DefaultRootWindow(x.get()), &root, &parent, &children, &count)) {
+          for (unsigned int i = 0; i < count && !found; ++i) {
+            if (x.attributes(children[i])) found = children[i];
+          }
+          XFree(children);
+        }
+        return found.has_value();
+      },
+      10s);
+  return found;
 }
 
 }  // namespace
@@ -65,11 +65,12 @@ Weston::Weston(const std::string& display) {
   options.environment = {"XDG_RUNTIME_DIR=" + dir_.string()};
   options.capture_stderr = true;
   server_ = std::make_unique<ChildProcess>(options);
-  const auto deadline = std::chrono::steady_clock::now() + 10s;
-  while (!std::filesystem::exists(dir_ / kWestonSocket)) {
-    if (!server_->running() || std::chrono::steady_clock::now() >= deadline)
-      throw std::runtime_error("weston did not start:\n" + server_->captured_output());
-    std::this_thread::sleep_for(10ms);
+  const testing::AssertionResult started = wait_until(
+      "weston's socket", [this] { return std::filesystem::exists(dir_ / kWestonSocket); }, 10s,
+      10ms, while_running(*server_, "weston"));
+  if (!started) {
+    throw std::runtime_error("weston did not start (" + std::string(started.message()) + "):\n" +
+                             server_->captured_output());
   }
 }
 
@@ -108,21 +109,21 @@ WestonSession::WestonSession(const Keyboard& keyboard, std::vector<std::string> 
 }
 
 WestonSession::~WestonSession() {
-  if (program_->reported_sanitizer_error())
-    ADD_FAILURE() << "the program reported a sanitizer error:\n" << program_->stderr_text();
   program_.reset();  // the program goes before its compositor, so it never sees it go
 }
 
 std::optional<Rect> WestonSession::wait_for_picture(const expected::Picture& want,
                                                     std::chrono::milliseconds hang_guard) {
-  const auto deadline = std::chrono::steady_clock::now() + hang_guard;
-  for (;;) {
-    if (const std::optional<RgbImage> shown = x_->capture(output_)) {
-      if (std::optional<Rect> at = find_picture(*shown, want)) return at;
-    }
-    if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
-    std::this_thread::sleep_for(20ms);
-  }
+  std::optional<Rect> at;
+  wait_until(
+      "the picture on weston's output",
+      [&] {
+        const std::optional<RgbImage> shown = x_->capture(output_);
+        if (shown) at = find_picture(*shown, want);
+        return at.has_value();
+      },
+      hang_guard);
+  return at;
 }
 
 testing::AssertionResult WestonSession::wait_for_window(std::chrono::milliseconds hang_guard) {
@@ -154,14 +155,6 @@ testing::AssertionResult WestonSession::window_is(int width, int height, std::st
                                      << content_.height << ", not " << width << " x " << height;
 }
 
-void WestonSession::type(std::string_view text, int delay_ms) { xdotool_.type(text, delay_ms); }
-
-void WestonSession::key(std::string_view keysym) { xdotool_.key(keysym); }
-
-void WestonSession::keys(const std::vector<std::string>& keysyms, int delay_ms) {
-  xdotool_.keys(keysyms, delay_ms);
-}
-
 std::optional<RgbImage> WestonSession::capture() { return x_->capture(output_, content_); }
 
 testing::AssertionResult WestonSession::wait_until_window_matches(
@@ -183,9 +176,10 @@ std::string WestonSession::failure_report() {
          (weston_ ? weston_->log() : std::string("(gone)"));
 }
 
-SessionKind weston_kind() {
-  SessionKind kind{
-      "Weston", [](const Keyboard& keyboard) { return std::make_unique<WestonSession>(keyboard); }};
+SessionKind weston_kind(std::vector<std::string> environment) {
+  SessionKind kind{"Weston", [environment = std::move(environment)](const Keyboard& keyboard) {
+                     return std::make_unique<WestonSession>(keyboard, environment);
+                   }};
   // Up, and given the keyboard, within a second here; a loaded machine gets ten.
   kind.window_guard = 10s;
   return kind;

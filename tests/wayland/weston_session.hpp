@@ -43,7 +43,7 @@ class Weston {
   std::unique_ptr<ChildProcess> server_;
 };
 
-class WestonSession final : public WindowDriver {
+class WestonSession final : public KeysThroughX {
  public:
   // `extra_environment` goes to the program on top of weston's.
   explicit WestonSession(const Keyboard& keyboard = kUsKeyboard,
@@ -58,10 +58,6 @@ class WestonSession final : public WindowDriver {
   testing::AssertionResult wait_for_window(std::chrono::milliseconds hang_guard) override;
   // The window's size on the output; its title is text libdecor's plugin draws, not read.
   testing::AssertionResult window_is(int width, int height, std::string_view caption) override;
-
-  void type(std::string_view text, int delay_ms = kTypingDelayMs) override;
-  void key(std::string_view keysym) override;
-  void keys(const std::vector<std::string>& keysyms, int delay_ms = 0) override;
 
   // The window's 640 x 480 pixels where wait_for_window found them on the output.
   std::optional<RgbImage> capture() override;
@@ -85,6 +81,8 @@ class WestonSession final : public WindowDriver {
   std::string failure_report();
 
  private:
+  const Xdotool& xdotool() const override { return xdotool_; }
+
   Xvfb xvfb_;
   Xdotool xdotool_{xvfb_.display()};
   std::unique_ptr<XConnection> x_;
@@ -94,7 +92,7 @@ class WestonSession final : public WindowDriver {
   Rect content_{};
 };
 
-// The Linux binary on weston, decorated by libdecor.
-SessionKind weston_kind();
+// The Linux binary on weston, decorated by libdecor; `environment` added to the program's.
+SessionKind weston_kind(std::vector<std::string> environment = {});
 
 }  // namespace e2e

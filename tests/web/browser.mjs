@@ -144,24 +144,27 @@ export async function waitForScreen(page, name, {timeout = 10000} = {}) {
 
 // A new tab. Chromium attaches puppeteer to the page's service worker too, and a worker
 // that stops just then can make the browser answer the new tab's creation with "Session
-// with given id not found": the tab was never made, so it is asked for once more.
+// with given id not found": the tab was never made, so it is asked for once more. Closing
+// the tab meets the same race, and then the tab is gone already, which is all a close
+// asks for.
+const workerStopped = /Session with given id not found/;
 export async function newTab(browser) {
+  let page;
   try {
-    return await browser.newPage();
+    page = await browser.newPage();
   } catch (error) {
-    if (!/Session with given id not found/.test(String(error))) throw error;
-    return browser.newPage();
+    if (!workerStopped.test(String(error))) throw error;
+    page = await browser.newPage();
   }
-}
-
-// Closes a tab. The same race as at newTab can make the browser answer the close with
-// "Session with given id not found", for a tab that goes all the same.
-export async function closeTab(page) {
-  try {
-    await page.close();
-  } catch (error) {
-    if (!/Session with given id not found/.test(String(error))) throw error;
-  }
+  const close = page.close.bind(page);
+  page.close = async (...options) => {
+    try {
+      await close(...options);
+    } catch (error) {
+      if (!workerStopped.test(String(error))) throw error;
+    }
+  };
+  return page;
 }
 
 // Logs whatever the page's Content-Security-Policy refuses as an error.

@@ -15,7 +15,7 @@ import {startServer} from '../../screen/web/serve.mjs';
 
 import {axeViolations, axeVersion} from './audits.mjs';
 import {
-  canvasPixels, closeTab, cpuShare, engine, expectedDir, expectedScreen, host, hostNames, launchBrowser, openPage, pageDir,
+  canvasPixels, cpuShare, engine, expectedDir, expectedScreen, host, hostNames, launchBrowser, newTab, openPage, pageDir,
   pageSite, singleFile, typeKeys, waitForScreen, waitUntil,
 } from './browser.mjs';
 import {glue, installProbe, turnMessage} from './probe.mjs';
@@ -23,6 +23,9 @@ import {glue, installProbe, turnMessage} from './probe.mjs';
 // The key table's page rows, written by the desktop build (its target page_key_cases).
 const keyCasesFile = process.env.COLOUR_PATTERN_KEY_CASES ??
   new URL('../../build/tests/keyboard/page_key_cases.json', import.meta.url);
+// The windows' table of counts typed at the first prompt, written beside the expected
+// screens with the names of the screens each row shows.
+const patternCases = JSON.parse(await readFile(join(expectedDir, 'pattern_cases.json'), 'utf8'));
 
 let browser, site;
 before(async () => {
@@ -38,7 +41,7 @@ const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 // A fresh tab, a fresh program: at the count prompt, with nothing logged as an error.
 async function programAtCountPrompt(t, options) {
   const opened = await openPage(browser.browser, site.url, options);
-  t.after(() => closeTab(opened.page));
+  t.after(() => opened.page.close());
   await waitForScreen(opened.page, 'count_prompt');
   return opened;
 }
@@ -177,9 +180,13 @@ describe(`the page in ${engine}, ${hostNames[host]}`, () => {
     assert.deepEqual(errors, []);
   });
 
-  for (const count of ['7', '2.5', '640']) {
-    test(`draws the pattern and the bar for the count ${count}`, async (t) => {
-      const {errors} = await pageInCycle(t, {count});
+  for (const {typed, pattern, quitKey, endPrompt} of patternCases) {
+    test(`draws the pattern and the bar for the count ${typed}, then the end prompt over it for "${quitKey}"`, async (t) => {
+      const {page, errors} = await programAtCountPrompt(t);
+      await typeKeys(page, `${typed}\n`);
+      await waitForScreen(page, pattern);
+      await typeKeys(page, quitKey);
+      await waitForScreen(page, endPrompt);
       assert.deepEqual(errors, []);
     });
   }
@@ -379,8 +386,8 @@ describe(`the page in ${engine}, ${hostNames[host]}`, () => {
 
   test('costs nothing while hidden behind another tab, and shows the current picture when in front again', async (t) => {
     const {page, errors} = await pageInCycle(t, {beforeLoad: (page) => page.evaluateOnNewDocument(installProbe, turnMessage)});
-    const other = await browser.browser.newPage();
-    t.after(() => closeTab(other));
+    const other = await newTab(browser.browser);
+    t.after(() => other.close());
     await other.bringToFront();
     await waitUntil(page, () => window.__probe.visibility.at(-1)?.state === 'hidden', {timeout: 5000});
     // A key while hidden ("w", a manual entry): the program takes it, and its answer

@@ -3,11 +3,16 @@
 // with real key presses and the canvas compared pixel for pixel. Runs when
 // COLOUR_PATTERN_ENGINE is webkit (run_all.mjs does).
 import assert from 'node:assert/strict';
+import {readFile} from 'node:fs/promises';
+import {join} from 'node:path';
 import {after, before, describe, test} from 'node:test';
 
 import {axeVersion, axeViolations} from './audits.mjs';
-import {canvasPixels, engine, hostNames, hosts, pageSite, typeKeys, waitForScreen, waitUntil} from './browser.mjs';
+import {canvasPixels, engine, expectedDir, hostNames, hosts, pageSite, typeKeys, waitForScreen, waitUntil} from './browser.mjs';
 import {launchWebKit} from './webkit.mjs';
+
+// The windows' table of counts typed at the first prompt (written beside the expected screens).
+const patternCases = JSON.parse(await readFile(join(expectedDir, 'pattern_cases.json'), 'utf8'));
 
 const skip = engine !== 'webkit' && 'COLOUR_PATTERN_ENGINE is not webkit';
 
@@ -57,21 +62,19 @@ describe('the page in WebKitGTK', {skip}, () => {
         }
       });
 
-      test('draws the pattern for a count, and ends after "q" and a key', async (t) => {
-        const page = await openAtCountPrompt(t);
-        await typeKeys(page, '7\n');
-        await waitForScreen(page, 'pattern_7');
-        await typeKeys(page, 'q');
-        await waitForScreen(page, 'end_prompt_7');
-        await typeKeys(page, 'x');
-        const deadline = Date.now() + 5000;
-        while (!(await page.evaluate(() => document.body.dataset.ended === 'true'))) {
-          assert.ok(Date.now() < deadline, 'the page did not say that the program ended');
-          await new Promise((done) => setTimeout(done, 50));
-        }
-        assert.match(await page.evaluate(() => document.getElementById('status').textContent), /The program has ended/);
-        assert.ok((await canvasPixels(page)).every((v, i) => (i % 4 === 3 ? v === 255 : v === 0)), 'the canvas is cleared');
-      });
+      for (const {typed, pattern, quitKey, endPrompt} of patternCases) {
+        test(`draws the pattern for the count ${typed}, and ends after "${quitKey}" and a key`, async (t) => {
+          const page = await openAtCountPrompt(t);
+          await typeKeys(page, `${typed}\n`);
+          await waitForScreen(page, pattern);
+          await typeKeys(page, quitKey);
+          await waitForScreen(page, endPrompt);
+          await typeKeys(page, 'x');
+          await waitUntil(page, () => document.body.dataset.ended === 'true');
+          assert.match(await page.evaluate(() => document.getElementById('status').textContent), /The program has ended/);
+          assert.ok((await canvasPixels(page)).every((v, i) => (i % 4 === 3 ? v === 255 : v === 0)), 'the canvas is cleared');
+        });
+      }
     });
   }
 });
