@@ -169,7 +169,7 @@ XDG_RUNTIME_DIR=$work/wayland WAYLAND_DISPLAY=wayland-check WAYLAND_DEBUG=client
 program_pid=$!
 app_id=''
 for _ in $(seq 200); do
-  app_id=$(sed -n 's/.*xdg_toplevel@[0-9]*\.set_app_id("\(.*\)")$/\1/p' "$work/wayland-program.log" | head -n 1)
+  app_id=$(sed -n 's/.*xdg_toplevel[@#][0-9]*\.set_app_id("\(.*\)")$/\1/p' "$work/wayland-program.log" | head -n 1)
   [ -n "$app_id" ] && break
   sleep 0.1
 done

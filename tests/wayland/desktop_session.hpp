@@ -37,7 +37,7 @@ struct DesktopSetup {
   double scale = 1.0;
   std::vector<std::string> environment;  // added to the program's
   // Added to the compositor's (XDG_DATA_DIRS where it finds desktop entries, say).
-  std::vector<std::string> compositor_environment;
+  std::vector<std::string> compositor_environment{};
   // The keyboard's layout, the X server's and the compositor's alike.
   Keyboard keyboard = kUsKeyboard;
 };
