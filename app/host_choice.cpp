@@ -1,5 +1,10 @@
 #include "host_choice.hpp"
 
+#include <optional>
+#include <string>
+
+#include "console/console_screen.hpp"
+#include "native/desktop_window.hpp"
 #include "native/environment.hpp"
 #include "sdl/sdl_window.hpp"
 #include "wayland/wayland_window.hpp"
@@ -9,6 +14,15 @@ namespace screen {
 int run_on_desktop(const Program& program) {
   if (!environment_has("SDL_VIDEODRIVER")) {
     if (const std::optional<int> failed = run_in_wayland_window(program)) return *failed;
+    if (!environment_has("DISPLAY")) {
+      std::string why_not;
+      if (const std::optional<int> failed = run_on_console("colour_pattern", program, why_not)) {
+        return *failed;
+      }
+      return report_open_failure(
+          "no display (no Wayland compositor, DISPLAY is not set, no console screen: " + why_not +
+          ")");
+    }
   }
   return run_in_sdl_window(program);
 }

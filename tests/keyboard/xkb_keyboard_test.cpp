@@ -1,7 +1,7 @@
 // The Wayland window's key translation: the table of key cases and the sequences of typing
 // as a compositor reports them (the key events and modifier masks of a keymap compiled
 // from the layout's name), and the keyboard's own: repeat, focus, keymap changes.
-#include "xkb_keyboard.hpp"
+#include "xkb/xkb_keyboard.hpp"
 
 #include <gtest/gtest.h>
 #include <linux/input-event-codes.h>
@@ -18,7 +18,7 @@
 #include "key_cases.hpp"
 #include "key_printing.hpp"
 #include "key_sequences.hpp"
-#include "wayland/xkb_handles.hpp"
+#include "xkb/xkb_handles.hpp"
 
 namespace screen::wayland {
 namespace {

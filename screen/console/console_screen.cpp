@@ -1,0 +1,329 @@
+// The console host. The main thread owns the display, the keyboards and the console's
+// modes, and runs one poll loop over the DRM device (its flips done), the keyboards, an
+// eventfd the program thread writes to ("show now", "end") and a signalfd (the console
+// switched away and back, SIGTERM, SIGINT, SIGHUP). It paints about every 16 ms while
+// new pixels are being published, at once after the program has answered a key, and
+// sleeps in its poll while the picture is still.
+#include "console/console_screen.hpp"
+
+#include <fcntl.h>
+#include <linux/kd.h>
+#include <linux/vt.h>
+#include <poll.h>
+#include <pthread.h>
+#include <sys/eventfd.h>
+#include <sys/ioctl.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "console/evdev_keyboards.hpp"
+#include "console/keyboard_settings.hpp"
+#include "console/kms_display.hpp"
+#include "native/desktop_window.hpp"
+#include "native/process_end.hpp"
+#include "xkb/xkb_keyboard.hpp"
+
+namespace screen {
+
+namespace {
+
+// The text console the program was started at, taken from the console's own drawing
+// and keyboard: the kernel draws no text over the picture and hands it no keys, and it
+// asks before switching to another console. Every mode is given back on restore().
+class VirtualTerminal {
+ public:
+  static std::unique_ptr<VirtualTerminal> open(std::string& why_not) {
+    for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+      int mode = 0;
+      if (ioctl(fd, KDGETMODE, &mode) == 0) {
+        const int own = fcntl(fd, F_DUPFD_CLOEXEC, 3);
+        if (own >= 0) return std::unique_ptr<VirtualTerminal>(new VirtualTerminal(own, mode));
+      }
+    }
+    why_not = "not started at a text console";
+    return nullptr;
+  }
+  ~VirtualTerminal() { close(fd_); }
+  VirtualTerminal(const VirtualTerminal&) = delete;
+  VirtualTerminal& operator=(const VirtualTerminal&) = delete;
+
+  // Whether the console's Num Lock is on, for the keyboard to start as it was.
+  bool num_lock() const {
+    char leds = 0;
+    return ioctl(fd_, KDGKBLED, &leds) == 0 && (leds & K_NUMLOCK) != 0;
+  }
+
+  // Graphics, no keys for the tty, and switches asked by signal: SIGUSR1 before leaving,
+  // SIGUSR2 on return. False where the console refuses (it is not the caller's).
+  bool take() {
+    if (ioctl(fd_, KDGKBMODE, &keyboard_mode_) != 0) return false;
+    if (ioctl(fd_, VT_GETMODE, &switch_mode_) != 0) return false;
+    vt_mode process{};
+    process.mode = VT_PROCESS;
+    process.relsig = SIGUSR1;
+    process.acqsig = SIGUSR2;
+    if (ioctl(fd_, VT_SETMODE, &process) != 0) return false;
+    taken_ = true;
+    ioctl(fd_, KDSKBMODE, K_OFF);
+    ioctl(fd_, KDSETMODE, KD_GRAPHICS);
+    return true;
+  }
+  void restore() {
+    if (!taken_) return;
+    taken_ = false;
+    ioctl(fd_, KDSETMODE, text_mode_);
+    ioctl(fd_, KDSKBMODE, keyboard_mode_);
+    ioctl(fd_, VT_SETMODE, &switch_mode_);
+  }
+
+  void allow_leaving() { ioctl(fd_, VT_RELDISP, 1); }
+  void came_back() { ioctl(fd_, VT_RELDISP, VT_ACKACQ); }
+  void switch_to(int console) { ioctl(fd_, VT_ACTIVATE, console); }
+
+ private:
+  VirtualTerminal(int fd, int mode) : fd_(fd), text_mode_(mode) {}
+
+  int fd_;
+  int text_mode_;  // KD_TEXT, as a console at its prompt has it
+  int keyboard_mode_ = K_UNICODE;
+  vt_mode switch_mode_{};
+  bool taken_ = false;
+};
+
+// The runtime's host, called on the program thread: it reaches the main thread only
+// through two atomics and the eventfd that wakes its poll.
+class ConsoleHost final : public HostHooks {
+ public:
+  explicit ConsoleHost(int wake_fd) : wake_fd_(wake_fd) {}
+
+  void show_now() override {
+    if (!show_requested_.exchange(true, std::memory_order_acq_rel)) wake();
+  }
+  [[noreturn]] void end_process(int exit_code) override {
+    exit_code_.store(exit_code, std::memory_order_release);
+    wake();
+    park_program_thread();
+  }
+
+  bool take_show_request() { return show_requested_.exchange(false, std::memory_order_acquire); }
+  int exit_code() const { return exit_code_.load(std::memory_order_acquire); }
+  static constexpr int kRunning = -1;
+
+ private:
+  void wake() const {
+    const std::uint64_t one = 1;
+    while (write(wake_fd_, &one, sizeof one) < 0 && errno == EINTR) {}
+  }
+
+  const int wake_fd_;
+  std::atomic<bool> show_requested_{false};
+  std::atomic<int> exit_code_{kRunning};
+};
+
+// The console's layout (console-setup's file); xkbcommon's default where it has none
+// or where its names do not compile.
+void load_keymap(XkbKeyboard& keyboard, bool num_lock) {
+  KeymapNames names;
+  if (std::ifstream file(kKeyboardSettingsPath); file) {
+    std::stringstream text;
+    text << file.rdbuf();
+    names = parse_keyboard_settings(text.str());
+  }
+  if (!keyboard.set_keymap(names, num_lock)) keyboard.set_keymap(KeymapNames{}, num_lock);
+}
+
+// The signals the main thread takes through its signalfd; blocked in every thread.
+sigset_t handled_signals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (const int signal : {SIGUSR1, SIGUSR2, SIGTERM, SIGINT, SIGHUP}) sigaddset(&set, signal);
+  return set;
+}
+
+class ConsoleScreen final : public RefreshedWindow {
+ public:
+  ConsoleScreen(std::string_view name, std::unique_ptr<VirtualTerminal> terminal,
+                std::unique_ptr<KmsDisplay> display, int wake_fd, int signal_fd,
+                HostedScreen& screen, ConsoleHost& host)
+      : name_(name),
+        terminal_(std::move(terminal)),
+        display_(std::move(display)),
+        wake_fd_(wake_fd),
+        signal_fd_(signal_fd),
+        screen_(screen),
+        host_(host) {
+    load_keymap(xkb_, terminal_->num_lock());
+  }
+
+  [[noreturn]] void run() { run_refresh_loop(*this); }
+
+  bool take_refresh_request() override { return std::exchange(show_now_, false); }
+
+  // Nothing is painted while another console has the display, nor while a flip is under
+  // way: its end is an event, and the looks go on from there.
+  bool refresh() override {
+    if (!active_ || display_->flip_pending() || !gate_.due(screen_.pixels())) return false;
+    if (!display_->paint(screen_.pixels(), screen_.palette())) screen_lost();
+    return true;
+  }
+
+  bool wait_for_events(int timeout_ms) override {
+    std::vector<pollfd> fds = {
+        {display_->fd(), POLLIN, 0}, {wake_fd_, POLLIN, 0}, {signal_fd_, POLLIN, 0}};
+    keyboards_.add_poll_fds(fds);
+    if (poll(fds.data(), fds.size(), timeout_ms) < 0) {
+      if (errno == EINTR) return false;
+      screen_lost();
+    }
+    if ((fds[0].revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) screen_lost();
+    if ((fds[0].revents & POLLIN) != 0 && !display_->handle_events()) screen_lost();
+    if ((fds[2].revents & POLLIN) != 0) take_signals();
+    keyboards_.fds_ready(fds.data() + 3,
+                         [this](std::uint16_t code, int value) { key(code, value); });
+    if ((fds[1].revents & POLLIN) != 0) {
+      std::uint64_t wakes = 0;
+      if (read(wake_fd_, &wakes, sizeof wakes) < 0 && errno != EAGAIN) screen_lost();
+      if (const int code = host_.exit_code(); code != ConsoleHost::kRunning) end(code);
+      if (host_.take_show_request()) show_now_ = true;
+    }
+    return true;
+  }
+
+  // The display and the console as they were, before anything else can stop the process.
+  bool take() {
+    if (!terminal_->take()) return false;
+    display_->retake();
+    return true;
+  }
+
+ private:
+  void key(std::uint16_t code, int value) {
+    if (!active_) return;
+    if (value == 1) {
+      if (const std::optional<int> console = xkb_.switches_to_console(code)) {
+        terminal_->switch_to(*console);
+        return;
+      }
+    }
+    for (const Key k : xkb_.evdev_key(code, value)) screen_.push_key(k);
+  }
+
+  void take_signals() {
+    signalfd_siginfo info{};
+    while (read(signal_fd_, &info, sizeof info) == sizeof info) {
+      switch (info.ssi_signo) {
+        case SIGUSR1: leave(); break;
+        case SIGUSR2: come_back(); break;
+        default: end_by_signal(static_cast<int>(info.ssi_signo));
+      }
+    }
+  }
+
+  // Another console asks for the screen: the display and the keyboards go to it.
+  void leave() {
+    if (!active_) return;
+    active_ = false;
+    display_->release();
+    keyboards_.release();
+    xkb_.all_released();
+    terminal_->allow_leaving();
+  }
+
+  // Back on this console: the picture again, at once, still or not.
+  void come_back() {
+    terminal_->came_back();
+    if (active_) return;
+    active_ = true;
+    keyboards_.acquire();
+    if (!display_->acquire()) screen_lost();
+    gate_.force();
+    show_now_ = true;
+  }
+
+  void give_back() {
+    if (active_) display_->restore();
+    terminal_->restore();
+  }
+
+  [[noreturn]] void end(int exit_code) {
+    give_back();
+    end_process_now(exit_code);
+  }
+
+  // Killed from elsewhere: the console back as it was, then the signal's own end.
+  [[noreturn]] void end_by_signal(int signal) {
+    give_back();
+    std::fflush(nullptr);
+    std::signal(signal, SIG_DFL);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal);
+    pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+    raise(signal);
+    end_process_now(128 + signal);
+  }
+
+  [[noreturn]] void screen_lost() {
+    give_back();
+    std::fprintf(stderr, "%.*s: the screen was lost\n", static_cast<int>(name_.size()),
+                 name_.data());
+    end_process_now(1);
+  }
+
+  std::string_view name_;
+  std::unique_ptr<VirtualTerminal> terminal_;
+  std::unique_ptr<KmsDisplay> display_;
+  const int wake_fd_;
+  const int signal_fd_;
+  HostedScreen& screen_;
+  ConsoleHost& host_;
+  EvdevKeyboards keyboards_;
+  XkbKeyboard xkb_;
+  RepaintGate gate_;
+  bool active_ = true;
+  bool show_now_ = true;
+};
+
+}  // namespace
+
+std::optional<int> run_on_console(std::string_view name, const Program& program,
+                                  std::string& why_not) {
+  // The console first: nothing of the display is touched where the program was not
+  // started at one (over ssh, from a desktop's launcher, by a test with its output taken).
+  std::unique_ptr<VirtualTerminal> terminal = VirtualTerminal::open(why_not);
+  if (!terminal) return std::nullopt;
+  std::unique_ptr<KmsDisplay> display = KmsDisplay::open(why_not);
+  if (!display) return std::nullopt;
+
+  // Blocked before the program thread starts, so that it inherits the mask and the
+  // signals come only through the signalfd.
+  const sigset_t signals = handled_signals();
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+  const int signal_fd = signalfd(-1, &signals, SFD_NONBLOCK | SFD_CLOEXEC);
+  const int wake_fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  if (signal_fd < 0 || wake_fd < 0) return report_open_failure("no signalfd or eventfd");
+
+  ConsoleHost host(wake_fd);
+  // Live until the process ends: the program thread holds them.
+  auto screen = std::make_unique<HostedScreen>(host);
+  auto console = std::make_unique<ConsoleScreen>(name, std::move(terminal), std::move(display),
+                                                 wake_fd, signal_fd, *screen, host);
+  if (!console->take()) return report_open_failure("the text console cannot be taken");
+  screen->start_program_thread(program);
+  console->run();
+}
+
+}  // namespace screen
