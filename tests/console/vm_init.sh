@@ -1,0 +1,50 @@
+#!/bin/busybox sh
+# The console tests' VM: loads the display and input modules, sets the console's keyboard
+# layout from the kernel command line (keymap=de), starts colour_pattern on tty1 as a user
+# at the console would, and speaks with the test on the serial line: lines it writes start
+# with "vm: ", lines it reads are commands.
+/bin/busybox --install -s /bin
+mount -t proc proc /proc
+mount -t sysfs sys /sys
+mount -t devtmpfs dev /dev
+exec 3<>/dev/ttyS0
+stty -echo -F /dev/ttyS0
+say() { echo "vm: $*" >&3; }
+
+while read -r module; do insmod "/modules/$module" 2>/dev/null; done </modules/order
+keymap=$(sed -n 's/.*keymap=\([a-z]*\).*/\1/p' /proc/cmdline)
+[ -z "$keymap" ] || echo "XKBLAYOUT=\"$keymap\"" >/etc/default/keyboard
+
+# The display and a keyboard, as udev would have them ready.
+tries=0
+until [ -e /dev/dri/card0 ] && ls /dev/input/event* >/dev/null 2>&1 || [ $tries -ge 100 ]; do
+  tries=$((tries + 1))
+  sleep 0.05
+done
+say "mode $(cat /sys/class/drm/card0-*/modes 2>/dev/null | head -n 1)"
+
+# The program on tty1, its stderr on the serial line; its exit status said when it ends,
+# then text written on tty1, which shows only where the console is back in text mode.
+(
+  /usr/bin/colour_pattern <>/dev/tty1 >&0 2>&3 &
+  echo $! >/tmp/pid
+  wait $!
+  status=$?
+  say "exit $status"
+  printf '\033[2J\033[12;10H%s\n' "the console is back" >/dev/tty1
+  say "text written"
+) &
+until [ -s /tmp/pid ]; do sleep 0.05; done
+pid=$(cat /tmp/pid)
+say "started $pid"
+
+# Commands: "cpu" (the program's user and system clock ticks, then the uptime),
+# "chvt N" (the console switched from elsewhere), "term" (SIGTERM), "off".
+while read -r command arg <&3; do
+  case $command in
+    cpu) say "cpu $(cut -d ' ' -f 14,15 /proc/$pid/stat) $(cut -d ' ' -f 1 /proc/uptime)" ;;
+    chvt) chvt "$arg"; say "switched $arg" ;;
+    term) kill -TERM "$pid"; say "termed" ;;
+    off) poweroff -f ;;
+  esac
+done
