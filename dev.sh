@@ -45,6 +45,7 @@ test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev
   xvfb xdotool
+  qemu-system-x86 busybox-static cpio kmod xz-utils zstd
   sway grim weston libdecor-0-plugin-1-cairo
   mutter dbus-daemon kwin-wayland breeze
 )
