@@ -12,8 +12,10 @@
 #include <poll.h>
 #include <pthread.h>
 #include <sys/eventfd.h>
+#include <sys/inotify.h>
 #include <sys/ioctl.h>
 #include <sys/signalfd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -164,9 +166,18 @@ class ConsoleScreen final : public RefreshedWindow {
         wake_fd_(wake_fd),
         signal_fd_(signal_fd),
         screen_(screen),
-        host_(host) {
+        host_(host),
+        // The device file goes when the display does (unplugged, its driver unbound),
+        // which its fd alone does not say while nothing is painted.
+        device_watch_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
     load_keymap(xkb_, terminal_->num_lock());
+    if (device_watch_ >= 0) inotify_add_watch(device_watch_, "/dev/dri", IN_DELETE);
   }
+  ~ConsoleScreen() override {
+    if (device_watch_ >= 0) close(device_watch_);
+  }
+  ConsoleScreen(const ConsoleScreen&) = delete;
+  ConsoleScreen& operator=(const ConsoleScreen&) = delete;
 
   [[noreturn]] void run() { run_refresh_loop(*this); }
 
@@ -181,8 +192,10 @@ class ConsoleScreen final : public RefreshedWindow {
   }
 
   bool wait_for_events(int timeout_ms) override {
-    std::vector<pollfd> fds = {
-        {display_->fd(), POLLIN, 0}, {wake_fd_, POLLIN, 0}, {signal_fd_, POLLIN, 0}};
+    std::vector<pollfd> fds = {{display_->fd(), POLLIN, 0},
+                               {wake_fd_, POLLIN, 0},
+                               {signal_fd_, POLLIN, 0},
+                               {device_watch_, POLLIN, 0}};
     keyboards_.add_poll_fds(fds);
     if (poll(fds.data(), fds.size(), timeout_ms) < 0) {
       if (errno == EINTR) return false;
@@ -191,7 +204,8 @@ class ConsoleScreen final : public RefreshedWindow {
     if ((fds[0].revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) screen_lost();
     if ((fds[0].revents & POLLIN) != 0 && !display_->handle_events()) screen_lost();
     if ((fds[2].revents & POLLIN) != 0) take_signals();
-    keyboards_.fds_ready(fds.data() + 3,
+    if ((fds[3].revents & POLLIN) != 0) device_removed();
+    keyboards_.fds_ready(fds.data() + 4,
                          [this](std::uint16_t code, int value) { key(code, value); });
     if ((fds[1].revents & POLLIN) != 0) {
       std::uint64_t wakes = 0;
@@ -219,6 +233,13 @@ class ConsoleScreen final : public RefreshedWindow {
       }
     }
     for (const Key k : xkb_.evdev_key(code, value)) screen_.push_key(k);
+  }
+
+  void device_removed() {
+    std::array<char, 4096> events{};
+    while (read(device_watch_, events.data(), events.size()) > 0) {}
+    struct stat device {};
+    if (stat(display_->path().c_str(), &device) != 0 && errno == ENOENT) screen_lost();
   }
 
   void take_signals() {
@@ -293,6 +314,7 @@ class ConsoleScreen final : public RefreshedWindow {
   EvdevKeyboards keyboards_;
   XkbKeyboard xkb_;
   RepaintGate gate_;
+  int device_watch_;
   bool active_ = true;
   bool show_now_ = true;
 };

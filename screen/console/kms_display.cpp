@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "core/palette_convert.hpp"
 
@@ -112,7 +113,7 @@ std::unique_ptr<KmsDisplay> KmsDisplay::open(std::string& why_not) {
       close(fd);
       continue;
     }
-    auto display = std::unique_ptr<KmsDisplay>(new KmsDisplay(fd, found));
+    auto display = std::unique_ptr<KmsDisplay>(new KmsDisplay(fd, path, found));
     if (!display->make_buffer(display->buffers_[0]) ||
         !display->make_buffer(display->buffers_[1])) {
       why_not = path + ": no buffer of " + std::to_string(display->width()) + " x " +
@@ -124,8 +125,9 @@ std::unique_ptr<KmsDisplay> KmsDisplay::open(std::string& why_not) {
   return nullptr;
 }
 
-KmsDisplay::KmsDisplay(int fd, const Found& found)
+KmsDisplay::KmsDisplay(int fd, std::string path, const Found& found)
     : fd_(fd),
+      path_(std::move(path)),
       connector_(found.connector),
       crtc_(found.crtc),
       mode_(found.mode),

@@ -26,6 +26,8 @@ class KmsDisplay {
   KmsDisplay& operator=(const KmsDisplay&) = delete;
 
   int fd() const { return fd_; }
+  // Its device file, which goes away with the device.
+  const std::string& path() const { return path_; }
   int width() const { return mode_.hdisplay; }
   int height() const { return mode_.vdisplay; }
   ScreenPlacement placement() const { return placement_; }
@@ -57,10 +59,11 @@ class KmsDisplay {
     std::uint32_t* pixels = nullptr;
   };
   struct Found;
-  KmsDisplay(int fd, const Found& found);
+  KmsDisplay(int fd, std::string path, const Found& found);
   bool make_buffer(Buffer& buffer);
 
   int fd_;
+  std::string path_;
   std::uint32_t connector_;
   std::uint32_t crtc_;
   drmModeModeInfo mode_;

@@ -75,7 +75,7 @@ class ConsoleVm {
   testing::AssertionResult wait_until_not_shown(const expected::Picture& picture,
                                                 std::chrono::milliseconds guard = kHangGuard);
 
-  // A command to the VM's init ("cpu", "chvt 2", "term") over the serial line.
+  // A command to the VM's init ("cpu", "chvt 2", "term", "unbind") over the serial line.
   void command(std::string_view line);
   // The next line from the VM's init that starts with "vm: " + `prefix`, its rest.
   std::optional<std::string> wait_for_report(std::string_view prefix,

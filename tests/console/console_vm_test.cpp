@@ -174,6 +174,22 @@ void sigterm_gives_the_console_back(ConsoleVm& vm) {
   EXPECT_TRUE(console_text_is_back(vm));
 }
 
+// The display goes under the still pattern (its driver let go of it, as when it is
+// unplugged; qemu unplugs no display device): the program says so in one line and ends
+// with 1.
+void the_screen_lost_ends_it_with_one_line(ConsoleVm& vm) {
+  ASSERT_TRUE(vm.wait_until_shown(expected::count_prompt()));
+  vm.type("7");
+  vm.key("ret");
+  ASSERT_TRUE(vm.wait_until_shown(expected::auto_frame(7.0f)));
+  vm.command("unbind");
+  const std::optional<int> code = vm.wait_for_exit();
+  ASSERT_TRUE(code) << vm.serial_text();
+  EXPECT_EQ(*code, 1);
+  EXPECT_NE(vm.serial_text().find("\ncolour_pattern: the screen was lost\r\n"), std::string::npos)
+      << vm.serial_text();
+}
+
 const BootCase kBoots[] = {
     {"Bochs_1920x1080_CountEntryPatternAndManualEntry", kBochsFullHd, nullptr,
      count_entry_pattern_and_manual_entry},
@@ -184,6 +200,8 @@ const BootCase kBoots[] = {
      console_switched_away_and_back},
     {"Bochs_1024x768_German_SigtermGivesTheConsoleBack", kBochsXga, "de",
      sigterm_gives_the_console_back},
+    {"Virtio_640x480_TheScreenLostEndsItWithOneLine", kVirtioVga, nullptr,
+     the_screen_lost_ends_it_with_one_line},
 };
 
 class ConsoleBoot : public testing::TestWithParam<BootCase> {};

@@ -39,12 +39,18 @@ pid=$(cat /tmp/pid)
 say "started $pid"
 
 # Commands: "cpu" (the program's user and system clock ticks, then the uptime),
-# "chvt N" (the console switched from elsewhere), "term" (SIGTERM), "off".
+# "chvt N" (the console switched from elsewhere), "term" (SIGTERM), "unbind" (the
+# display's driver lets go of it, as when it is unplugged), "off".
 while read -r command arg <&3; do
   case $command in
     cpu) say "cpu $(cut -d ' ' -f 14,15 /proc/$pid/stat) $(cut -d ' ' -f 1 /proc/uptime)" ;;
     chvt) chvt "$arg"; say "switched $arg" ;;
     term) kill -TERM "$pid"; say "termed" ;;
+    unbind)
+      device=$(readlink -f /sys/class/drm/card0/device)
+      basename "$device" >"$device/driver/unbind"
+      say "unbound"
+      ;;
     off) poweroff -f ;;
   esac
 done
