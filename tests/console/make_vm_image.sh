@@ -23,10 +23,10 @@ fi
 if [ -z "$release" ]; then
   kernel_root=$out/kernel
   if ! ls "$kernel_root"/boot/vmlinuz-* >/dev/null 2>&1; then
-    image=$(apt-cache depends "linux-image-$arch" | sed -n 's/^ *Depends: \(linux-image-[^ ]*\)$/\1/p' | head -n 1)
+    image=$(apt-cache depends "linux-image-$arch:$arch" | sed -n 's/^ *Depends: \(linux-image-[^ :]*\).*$/\1/p' | head -n 1)
     [ -n "$image" ] || { echo "make_vm_image: no linux-image-$arch known to apt" >&2; exit 1; }
     rm -rf "$out/download" && mkdir -p "$out/download"
-    (cd "$out/download" && apt-get download -q "$image:$arch" >/dev/null 2>&1 || apt-get download -q "$image")
+    (cd "$out/download" && apt-get -o APT::Sandbox::User=root download -q "$image:$arch")
     dpkg-deb -x "$out"/download/*.deb "$kernel_root"
     rm -rf "$out/download"
   fi
@@ -37,7 +37,15 @@ cp "$kernel_root/boot/vmlinuz-$release" "$out/vmlinuz"
 root=$out/root
 rm -rf "$root"
 mkdir -p "$root"/{bin,dev,proc,sys,tmp,etc/default,modules,usr/share/X11}
-cp /bin/busybox "$root/bin/busybox"
+# busybox of the VM's architecture: this machine's, or busybox-static's for the other.
+if [ "$arch" = "$(dpkg --print-architecture)" ]; then
+  cp /bin/busybox "$root/bin/busybox"
+else
+  rm -rf "$out/busybox" && mkdir -p "$out/busybox"
+  (cd "$out/busybox" && apt-get -o APT::Sandbox::User=root download -q "busybox-static:$arch" >/dev/null && dpkg-deb -x ./*.deb .)
+  cp "$out"/busybox/bin/busybox "$root/bin/busybox"
+  rm -rf "$out/busybox"
+fi
 cp "$here/vm_init.sh" "$root/init"
 chmod +x "$root/init"
 
@@ -64,7 +72,15 @@ modprobe -a "${modprobe_root[@]}" -S "$release" --show-depends "${modules[@]}" 2
 
 # The program and every library it loads, at their own paths.
 install -D -m 755 "$program" "$root/usr/bin/colour_pattern"
-ldd "$program" | awk '/=> \// {print $3} /^\t\// {print $1}' | while read -r lib; do
+# A program of the other architecture is listed by its own loader, under qemu-user.
+list_libraries() {
+  if [ "$arch" = "$(dpkg --print-architecture)" ]; then
+    ldd "$program"
+  else
+    qemu-aarch64 /lib/ld-linux-aarch64.so.1 --list "$program"
+  fi
+}
+list_libraries | awk '/=> \// {print $3} /^\t\// {print $1}' | while read -r lib; do
   install -D -m 644 "$lib" "$root$lib"
 done
 for loader in /lib64/ld-linux-x86-64.so.2 /lib/ld-linux-aarch64.so.1; do

@@ -7,8 +7,10 @@
 mount -t proc proc /proc
 mount -t sysfs sys /sys
 mount -t devtmpfs dev /dev
-exec 3<>/dev/ttyS0
-stty -echo -F /dev/ttyS0
+# The serial line the kernel's console= names: ttyS0 on a PC, ttyAMA0 on ARM's virt board.
+serial=$(sed -n 's/.*console=\(tty[A-Za-z]*[0-9]*\).*/\1/p' /proc/cmdline)
+exec 3<>"/dev/${serial:-ttyS0}"
+stty -echo <&3
 say() { echo "vm: $*" >&3; }
 
 while read -r module; do insmod "/modules/$module" 2>/dev/null; done </modules/order
