@@ -126,8 +126,11 @@ ConsoleVm::ConsoleVm(const VmDisplay& display, const char* keymap)
   const std::string device = std::string(display.device) +
                              ",xres=" + std::to_string(display.width) +
                              ",yres=" + std::to_string(display.height);
-  std::string append = "console=ttyS0 quiet loglevel=3 video=" + std::to_string(display.width) +
-                       "x" + std::to_string(display.height);
+  // ARM's virt board has no PS/2 keyboard and names its serial line otherwise.
+  const bool arm = CONSOLE_VM_ARM != 0;
+  std::string append = std::string(arm ? "console=ttyAMA0" : "console=ttyS0") +
+                       " quiet loglevel=3 video=" + std::to_string(display.width) + "x" +
+                       std::to_string(display.height);
   if (keymap != nullptr) append += std::string(" keymap=") + keymap;
   const std::filesystem::path serial = dir_ / "serial", monitor = dir_ / "qmp";
   e2e::SpawnOptions options;
@@ -138,6 +141,10 @@ ConsoleVm::ConsoleVm(const VmDisplay& display, const char* keymap)
                   "chardev:serial", "-qmp", "unix:" + monitor.string() + ",server=on,wait=off",
                   // Paused until the test has both sockets: no line is missed.
                   "-S"};
+  if (arm) {
+    for (const char* extra : {"-M", "virt", "-cpu", "cortex-a57", "-device", "virtio-keyboard-pci"})
+      options.argv.emplace_back(extra);
+  }
   options.capture_stderr = true;
   qemu_ = std::make_unique<e2e::ChildProcess>(options);
   const auto deadline = Clock::now() + 10s;

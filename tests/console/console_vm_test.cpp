@@ -207,7 +207,10 @@ const BootCase kBoots[] = {
 class ConsoleBoot : public testing::TestWithParam<BootCase> {};
 
 TEST_P(ConsoleBoot, RunsAtTheTextConsole) {
-  ConsoleVm vm(GetParam().display, GetParam().keymap);
+  VmDisplay display = GetParam().display;
+  // The bochs display is a PC's: ARM's virt board runs those scenarios on virtio-gpu.
+  if (CONSOLE_VM_ARM != 0) display.device = "virtio-gpu-pci";
+  ConsoleVm vm(display, GetParam().keymap);
   GetParam().run(vm);
 }
 
