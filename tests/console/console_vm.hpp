@@ -54,8 +54,9 @@ std::string screen_difference(const expected::Picture& want, const Screen& shown
 class ConsoleVm {
  public:
   // Boots the VM (`keymap`: the console's XKBLAYOUT, none: the default) and waits for
-  // the program to be started.
-  ConsoleVm(const VmDisplay& display, const char* keymap);
+  // the program to be started: as an ordinary user logged in at the console, in the
+  // groups video and input, where `as_user`; else as root.
+  ConsoleVm(const VmDisplay& display, const char* keymap, bool as_user);
   ~ConsoleVm();
   ConsoleVm(const ConsoleVm&) = delete;
   ConsoleVm& operator=(const ConsoleVm&) = delete;

@@ -67,6 +67,9 @@ struct BootCase {
   VmDisplay display;
   const char* keymap;  // the console's layout; none: xkbcommon's default, US
   void (*run)(ConsoleVm& vm);
+  // Started by an ordinary user at the console (its display and keyboards open to the
+  // groups video and input), else by root with the console not its controlling terminal.
+  bool as_user = true;
 };
 
 void PrintTo(const BootCase& c, std::ostream* os) { *os << c.name; }
@@ -199,7 +202,7 @@ const BootCase kBoots[] = {
     {"Virtio_1920x1080_ConsoleSwitchedAwayAndBack", kVirtioFullHd, nullptr,
      console_switched_away_and_back},
     {"Bochs_1024x768_German_SigtermGivesTheConsoleBack", kBochsXga, "de",
-     sigterm_gives_the_console_back},
+     sigterm_gives_the_console_back, false},
     {"Virtio_640x480_TheScreenLostEndsItWithOneLine", kVirtioVga, nullptr,
      the_screen_lost_ends_it_with_one_line},
 };
@@ -210,7 +213,11 @@ TEST_P(ConsoleBoot, RunsAtTheTextConsole) {
   VmDisplay display = GetParam().display;
   // The bochs display is a PC's: ARM's virt board runs those scenarios on virtio-gpu.
   if (CONSOLE_VM_ARM != 0) display.device = "virtio-gpu-pci";
-  ConsoleVm vm(display, GetParam().keymap);
+  ConsoleVm vm(display, GetParam().keymap, GetParam().as_user);
+  // Once the prompt shows, the program runs as whom it was started as.
+  ASSERT_TRUE(vm.wait_until_shown(expected::count_prompt()));
+  vm.command("uid");
+  EXPECT_EQ(vm.wait_for_report("uid"), GetParam().as_user ? "1000" : "0");
   GetParam().run(vm);
 }
 

@@ -25,10 +25,26 @@ until [ -e /dev/dri/card0 ] && ls /dev/input/event* >/dev/null 2>&1 || [ $tries 
 done
 say "mode $(cat /sys/class/drm/card0-*/modes 2>/dev/null | head -n 1)"
 
+# With "user" on the command line, the program runs as an ordinary user logged in at
+# tty1, as login leaves one: tty1 its own and its controlling terminal, the display and
+# the keyboards open to the groups video and input, as on a system without logind.
+run() { "$@"; }
+if grep -qw user /proc/cmdline; then
+  printf 'root:x:0:0::/:/bin/sh\nplayer:x:1000:1000::/tmp:/bin/sh\n' >/etc/passwd
+  printf 'root:x:0:\nvideo:x:44:player\ninput:x:105:player\nplayer:x:1000:\n' >/etc/group
+  chown 0:44 /dev/dri/card*
+  chmod 660 /dev/dri/card*
+  chown 0:105 /dev/input/event*
+  chmod 660 /dev/input/event*
+  chown 1000:1000 /dev/tty1
+  chmod 620 /dev/tty1
+  run() { setsid -c su -s /bin/sh player -c 'exec "$0" "$@"' "$@"; }
+fi
+
 # The program on tty1, its stderr on the serial line; its exit status said when it ends,
 # then text written on tty1, which shows only where the console is back in text mode.
 (
-  /usr/bin/colour_pattern <>/dev/tty1 >&0 2>&3 &
+  run /usr/bin/colour_pattern <>/dev/tty1 >&0 2>&3 &
   echo $! >/tmp/pid
   wait $!
   status=$?
@@ -36,18 +52,28 @@ say "mode $(cat /sys/class/drm/card0-*/modes 2>/dev/null | head -n 1)"
   printf '\033[2J\033[12;10H%s\n' "the console is back" >/dev/tty1
   say "text written"
 ) &
+# The program's own process: su and setsid may stand between it and the job.
 until [ -s /tmp/pid ]; do sleep 0.05; done
-pid=$(cat /tmp/pid)
+pid=''
+tries=0
+until [ -n "$pid" ] || [ $tries -ge 100 ]; do
+  pid=$(pidof colour_pattern)
+  tries=$((tries + 1))
+  [ -n "$pid" ] || sleep 0.05
+done
+[ -n "$pid" ] || pid=$(cat /tmp/pid)
 say "started $pid"
 
 # Commands: "cpu" (the program's user and system clock ticks, then the uptime),
-# "chvt N" (the console switched from elsewhere), "term" (SIGTERM), "unbind" (the
+# "chvt N" (the console switched from elsewhere), "term" (SIGTERM), "uid" (the
+# program's real user id), "unbind" (the
 # display's driver lets go of it, as when it is unplugged), "off".
 while read -r command arg <&3; do
   case $command in
     cpu) say "cpu $(cut -d ' ' -f 14,15 /proc/$pid/stat) $(cut -d ' ' -f 1 /proc/uptime)" ;;
     chvt) chvt "$arg"; say "switched $arg" ;;
     term) kill -TERM "$pid"; say "termed" ;;
+    uid) say "uid $(sed -n 's/^Uid:[[:space:]]*\([0-9]*\).*/\1/p' /proc/$pid/status)" ;;
     unbind)
       device=$(readlink -f /sys/class/drm/card0/device)
       basename "$device" >"$device/driver/unbind"
