@@ -62,10 +62,12 @@ class VirtualTerminal {
   VirtualTerminal(const VirtualTerminal&) = delete;
   VirtualTerminal& operator=(const VirtualTerminal&) = delete;
 
-  // Whether the console's Num Lock is on, for the keyboard to start as it was.
-  bool num_lock() const {
-    char leds = 0;
-    return ioctl(fd_, KDGKBLED, &leds) == 0 && (leds & K_NUMLOCK) != 0;
+  // The console's locks as its keyboard has them, for the keyboard to start as it was
+  // and for its lights to be given back.
+  XkbKeyboard::Lights locks() const {
+    char flags = 0;
+    if (ioctl(fd_, KDGKBLED, &flags) != 0) return {};
+    return {(flags & K_NUMLOCK) != 0, (flags & K_CAPSLOCK) != 0, (flags & K_SCROLLLOCK) != 0};
   }
 
   // Graphics, no keys for the tty, and switches asked by signal: SIGUSR1 before leaving,
@@ -169,8 +171,10 @@ class ConsoleScreen final : public RefreshedWindow {
         host_(host),
         // The device file goes when the display does (unplugged, its driver unbound),
         // which its fd alone does not say while nothing is painted.
+        console_locks_(terminal_->locks()),
         device_watch_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
-    load_keymap(xkb_, terminal_->num_lock());
+    load_keymap(xkb_, console_locks_.num);
+    show_lights();
     if (device_watch_ >= 0) inotify_add_watch(device_watch_, "/dev/dri", IN_DELETE);
   }
   ~ConsoleScreen() override {
@@ -233,6 +237,18 @@ class ConsoleScreen final : public RefreshedWindow {
       }
     }
     for (const Key k : xkb_.evdev_key(code, value)) screen_.push_key(k);
+    if (xkb_.lights() != lights_) show_lights();
+  }
+
+  // The keyboards' lights as the program's locks are: the console's own keyboard no
+  // longer sees the keys that would light them.
+  void show_lights() {
+    lights_ = xkb_.lights();
+    keyboards_.set_lights(lights_.num, lights_.caps, lights_.scroll);
+  }
+  // The lights as the console had them, for the console that takes the keyboards next.
+  void give_back_lights() {
+    keyboards_.set_lights(console_locks_.num, console_locks_.caps, console_locks_.scroll);
   }
 
   void device_removed() {
@@ -258,6 +274,7 @@ class ConsoleScreen final : public RefreshedWindow {
     if (!active_) return;
     active_ = false;
     display_->release();
+    give_back_lights();
     keyboards_.release();
     xkb_.all_released();
     terminal_->allow_leaving();
@@ -269,13 +286,17 @@ class ConsoleScreen final : public RefreshedWindow {
     if (active_) return;
     active_ = true;
     keyboards_.acquire();
+    show_lights();
     if (!display_->acquire()) screen_lost();
     gate_.force();
     show_now_ = true;
   }
 
   void give_back() {
-    if (active_) display_->restore();
+    if (active_) {
+      display_->restore();
+      give_back_lights();
+    }
     terminal_->restore();
   }
 
@@ -314,6 +335,8 @@ class ConsoleScreen final : public RefreshedWindow {
   EvdevKeyboards keyboards_;
   XkbKeyboard xkb_;
   RepaintGate gate_;
+  const XkbKeyboard::Lights console_locks_;
+  XkbKeyboard::Lights lights_;
   int device_watch_;
   bool active_ = true;
   bool show_now_ = true;

@@ -55,7 +55,9 @@ EvdevKeyboards::~EvdevKeyboards() {
 }
 
 void EvdevKeyboards::open_device(const std::string& path) {
-  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  // Written to as well: its lock lights.
+  int fd = open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return;
   struct stat opened {};
   for (const Device& device : devices_) {
@@ -71,8 +73,30 @@ void EvdevKeyboards::open_device(const std::string& path) {
     close(fd);
     return;
   }
-  if (grabbed_) ioctl(fd, EVIOCGRAB, 1);
+  if (grabbed_) {
+    ioctl(fd, EVIOCGRAB, 1);
+    light(fd);
+  }
   devices_.push_back({fd});
+}
+
+void EvdevKeyboards::set_lights(bool num, bool caps, bool scroll) {
+  lights_ = {num, caps, scroll};
+  for (const Device& device : devices_) light(device.fd);
+}
+
+void EvdevKeyboards::light(int fd) const {
+  const std::array<std::uint16_t, 3> codes = {LED_NUML, LED_CAPSL, LED_SCROLLL};
+  std::array<input_event, 4> events{};
+  for (std::size_t i = 0; i < codes.size(); ++i) {
+    events[i].type = EV_LED;
+    events[i].code = codes[i];
+    events[i].value = lights_[i] ? 1 : 0;
+  }
+  events[3].type = EV_SYN;
+  events[3].code = SYN_REPORT;
+  // A keyboard without lights takes the write and does nothing.
+  [[maybe_unused]] const ssize_t wrote = write(fd, events.data(), sizeof events);
 }
 
 void EvdevKeyboards::add_poll_fds(std::vector<pollfd>& fds) const {

@@ -4,6 +4,7 @@
 // those plugged in later (the folder watched).
 #include <poll.h>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -25,6 +26,10 @@ class EvdevKeyboards {
   void add_poll_fds(std::vector<pollfd>& fds) const;
   void fds_ready(const pollfd* fds, const KeyEvent& on_key);
 
+  // Lights the keyboards' Num Lock, Caps Lock and Scroll Lock lights as given; a keyboard
+  // plugged in later gets them too.
+  void set_lights(bool num, bool caps, bool scroll);
+
   // Another console takes the keyboards, and gives them back.
   void release();
   void acquire();
@@ -33,6 +38,7 @@ class EvdevKeyboards {
 
  private:
   void open_device(const std::string& path);
+  void light(int fd) const;
 
   struct Device {
     int fd;
@@ -40,6 +46,7 @@ class EvdevKeyboards {
   int watch_fd_;
   std::vector<Device> devices_;
   bool grabbed_ = true;
+  std::array<bool, 3> lights_{};  // num, caps, scroll
 };
 
 }  // namespace screen

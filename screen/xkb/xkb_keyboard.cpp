@@ -214,6 +214,14 @@ std::optional<int> XkbKeyboard::switches_to_console(std::uint32_t evdev_code) co
   return static_cast<int>(sym - XKB_KEY_XF86Switch_VT_1) + 1;
 }
 
+XkbKeyboard::Lights XkbKeyboard::lights() const {
+  if (!state_) return {};
+  const auto lit = [&](const char* led) {
+    return xkb_state_led_name_is_active(state_.get(), led) > 0;
+  };
+  return {lit(XKB_LED_NAME_NUM), lit(XKB_LED_NAME_CAPS), lit(XKB_LED_NAME_SCROLL)};
+}
+
 void XkbKeyboard::all_released() {
   focus_lost();
   if (!state_) return;

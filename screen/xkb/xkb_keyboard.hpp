@@ -44,6 +44,15 @@ class XkbKeyboard {
   // The console a press of `evdev_code` switches to under the held modifiers
   // (Ctrl+Alt+F<n>), if it is such a press.
   std::optional<int> switches_to_console(std::uint32_t evdev_code) const;
+  // The lock lights the keyboard's state asks for (Num Lock, Caps Lock, Scroll Lock): a
+  // keyboard whose events come from the kernel lights them itself.
+  struct Lights {
+    bool num = false;
+    bool caps = false;
+    bool scroll = false;
+    friend bool operator==(const Lights&, const Lights&) = default;
+  };
+  Lights lights() const;
   // The keyboard comes back after it went elsewhere (another console): nothing is held,
   // the locks stay.
   void all_released();

@@ -302,14 +302,20 @@ TEST(ConsoleKeyboard, CtrlAltFunctionKeysSwitchConsoles) {
 }
 
 // Num Lock starts as the console had it: on, the German keypad's decimal key is the
-// decimal point; off, it is Delete; and the key toggles it as ever.
+// decimal point; off, it is Delete; and the key toggles it as ever. The lights the
+// keyboard is to show follow the locks.
 TEST(ConsoleKeyboard, NumLockStartsAsTheConsoleHadIt) {
   using key_cases::ch;
+  using Lights = XkbKeyboard::Lights;
   Console locked("de", true);
   ASSERT_TRUE(locked.ready());
+  EXPECT_EQ(locked.client().lights(), (Lights{true, false, false}));
   EXPECT_EQ(locked.tap(KEY_KPDOT), std::vector<Key>{ch('.')});
   locked.tap(KEY_NUMLOCK);
+  EXPECT_EQ(locked.client().lights(), (Lights{false, false, false}));
   EXPECT_NE(locked.tap(KEY_KPDOT), std::vector<Key>{ch('.')});
+  locked.tap(KEY_CAPSLOCK);
+  EXPECT_EQ(locked.client().lights(), (Lights{false, true, false}));
   Console unlocked("de", false);
   ASSERT_TRUE(unlocked.ready());
   EXPECT_NE(unlocked.tap(KEY_KPDOT), std::vector<Key>{ch('.')});
