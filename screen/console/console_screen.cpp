@@ -16,6 +16,7 @@
 #include <sys/ioctl.h>
 #include <sys/signalfd.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <array>
@@ -91,6 +92,14 @@ class VirtualTerminal {
     ioctl(fd_, KDSETMODE, text_mode_);
     ioctl(fd_, KDSKBMODE, keyboard_mode_);
     ioctl(fd_, VT_SETMODE, &switch_mode_);
+  }
+
+  // Whether this console is the one on the screen.
+  bool shown() const {
+    struct stat tty {};
+    vt_stat state{};
+    if (fstat(fd_, &tty) != 0 || ioctl(fd_, VT_GETSTATE, &state) != 0) return true;
+    return minor(tty.st_rdev) == state.v_active;
   }
 
   void allow_leaving() { ioctl(fd_, VT_RELDISP, 1); }
@@ -169,12 +178,11 @@ class ConsoleScreen final : public RefreshedWindow {
         signal_fd_(signal_fd),
         screen_(screen),
         host_(host),
+        console_locks_(terminal_->locks()),
         // The device file goes when the display does (unplugged, its driver unbound),
         // which its fd alone does not say while nothing is painted.
-        console_locks_(terminal_->locks()),
         device_watch_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
     load_keymap(xkb_, console_locks_.num);
-    show_lights();
     if (device_watch_ >= 0) inotify_add_watch(device_watch_, "/dev/dri", IN_DELETE);
   }
   ~ConsoleScreen() override {
@@ -221,9 +229,18 @@ class ConsoleScreen final : public RefreshedWindow {
   }
 
   // The display and the console as they were, before anything else can stop the process.
+  // Started on a console that is not the one shown (openvt without switching), it waits
+  // until the user switches to it, touching neither the display nor the keyboards.
   bool take() {
     if (!terminal_->take()) return false;
     display_->retake();
+    if (terminal_->shown()) {
+      show_lights();
+    } else {
+      active_ = false;
+      display_->release();
+      keyboards_.release();
+    }
     return true;
   }
 

@@ -121,7 +121,7 @@ std::string screen_difference(const expected::Picture& want, const Screen& shown
   return expected::difference(want, expected::XrgbView{w, h, area, display.scale});
 }
 
-ConsoleVm::ConsoleVm(const VmDisplay& display, const char* keymap, bool as_user)
+ConsoleVm::ConsoleVm(const VmDisplay& display, const char* keymap, bool as_user, int console)
     : display_(display), dir_(e2e::make_private_dir("console-vm")) {
   const std::string device = std::string(display.device) +
                              ",xres=" + std::to_string(display.width) +
@@ -133,6 +133,7 @@ ConsoleVm::ConsoleVm(const VmDisplay& display, const char* keymap, bool as_user)
                        std::to_string(display.height);
   if (keymap != nullptr) append += std::string(" keymap=") + keymap;
   if (as_user) append += " user";
+  if (console != 1) append += " tty=" + std::to_string(console);
   const std::filesystem::path serial = dir_ / "serial", monitor = dir_ / "qmp";
   e2e::SpawnOptions options;
   options.argv = {CONSOLE_VM_QEMU, "-accel", "tcg", "-m", "384", "-nodefaults", "-no-user-config",

@@ -54,9 +54,9 @@ std::string screen_difference(const expected::Picture& want, const Screen& shown
 class ConsoleVm {
  public:
   // Boots the VM (`keymap`: the console's XKBLAYOUT, none: the default) and waits for
-  // the program to be started: as an ordinary user logged in at the console, in the
-  // groups video and input, where `as_user`; else as root.
-  ConsoleVm(const VmDisplay& display, const char* keymap, bool as_user);
+  // the program to be started on console `console` (1 is the one shown): as an ordinary
+  // user logged in there, in the groups video and input, where `as_user`; else as root.
+  ConsoleVm(const VmDisplay& display, const char* keymap, bool as_user, int console = 1);
   ~ConsoleVm();
   ConsoleVm(const ConsoleVm&) = delete;
   ConsoleVm& operator=(const ConsoleVm&) = delete;

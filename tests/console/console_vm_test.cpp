@@ -70,6 +70,7 @@ struct BootCase {
   // Started by an ordinary user at the console (its display and keyboards open to the
   // groups video and input), else by root with the console not its controlling terminal.
   bool as_user = true;
+  int console = 1;  // the console it starts on; 1 is the one shown
 };
 
 void PrintTo(const BootCase& c, std::ostream* os) { *os << c.name; }
@@ -193,6 +194,37 @@ void the_screen_lost_ends_it_with_one_line(ConsoleVm& vm) {
       << vm.serial_text();
 }
 
+// Started on console 2 while console 1 is shown (as openvt does without switching): it
+// draws nothing and takes no keys until the user switches to it, then shows its prompt
+// there and runs as ever; switched away, console 1 is back.
+void started_on_a_console_not_shown(ConsoleVm& vm) {
+  const auto until = std::chrono::steady_clock::now() + 2s;
+  while (std::chrono::steady_clock::now() < until) {
+    const std::optional<Screen> shown = vm.capture();
+    ASSERT_TRUE(shown);
+    ASSERT_FALSE(screen_difference(expected::count_prompt(), *shown, vm.display()).empty())
+        << "the prompt shows on a console that is not the program's";
+    std::this_thread::sleep_for(100ms);
+  }
+  vm.type("7");  // to console 1, not to the program
+  vm.key("ret");
+  ASSERT_EQ(vm.wait_for_report("tty1"), "7");
+  vm.command("chvt 2");
+  ASSERT_TRUE(vm.wait_for_report("switched"));
+  ASSERT_TRUE(vm.wait_until_shown(expected::count_prompt()));
+  vm.type("7");
+  vm.key("ret");
+  const expected::Picture pattern = expected::auto_frame(7.0f);
+  ASSERT_TRUE(vm.wait_until_shown(pattern));
+  vm.command("chvt 1");
+  ASSERT_TRUE(vm.wait_for_report("switched"));
+  ASSERT_TRUE(vm.wait_until_not_shown(pattern));
+  vm.command("chvt 2");
+  ASSERT_TRUE(vm.wait_for_report("switched"));
+  ASSERT_TRUE(vm.wait_until_shown(pattern));
+  end_through_the_end_prompt(vm, pattern);
+}
+
 const BootCase kBoots[] = {
     {"Bochs_1920x1080_CountEntryPatternAndManualEntry", kBochsFullHd, nullptr,
      count_entry_pattern_and_manual_entry},
@@ -205,6 +237,8 @@ const BootCase kBoots[] = {
      sigterm_gives_the_console_back, false},
     {"Virtio_640x480_TheScreenLostEndsItWithOneLine", kVirtioVga, nullptr,
      the_screen_lost_ends_it_with_one_line},
+    {"Bochs_1920x1080_StartedOnAConsoleNotShown", kBochsFullHd, nullptr,
+     started_on_a_console_not_shown, true, 2},
 };
 
 class ConsoleBoot : public testing::TestWithParam<BootCase> {};
@@ -213,11 +247,13 @@ TEST_P(ConsoleBoot, RunsAtTheTextConsole) {
   VmDisplay display = GetParam().display;
   // The bochs display is a PC's: ARM's virt board runs those scenarios on virtio-gpu.
   if (CONSOLE_VM_ARM != 0) display.device = "virtio-gpu-pci";
-  ConsoleVm vm(display, GetParam().keymap, GetParam().as_user);
+  ConsoleVm vm(display, GetParam().keymap, GetParam().as_user, GetParam().console);
   // Once the prompt shows, the program runs as whom it was started as.
-  ASSERT_TRUE(vm.wait_until_shown(expected::count_prompt()));
-  vm.command("uid");
-  EXPECT_EQ(vm.wait_for_report("uid"), GetParam().as_user ? "1000" : "0");
+  if (GetParam().console == 1) {
+    ASSERT_TRUE(vm.wait_until_shown(expected::count_prompt()));
+    vm.command("uid");
+    EXPECT_EQ(vm.wait_for_report("uid"), GetParam().as_user ? "1000" : "0");
+  }
   GetParam().run(vm);
 }
 

@@ -25,8 +25,17 @@ until [ -e /dev/dri/card0 ] && ls /dev/input/event* >/dev/null 2>&1 || [ $tries 
 done
 say "mode $(cat /sys/class/drm/card0-*/modes 2>/dev/null | head -n 1)"
 
+# The console the program starts on: tty1, the one shown, or with tty=N another one, as
+# openvt starts a program without switching to it.
+tty=/dev/tty$(sed -n 's/.*tty=\([0-9]*\).*/\1/p' /proc/cmdline)
+[ "$tty" != /dev/tty ] || tty=/dev/tty1
+# There, what is typed on tty1 while it is shown is said on the serial line.
+if [ "$tty" != /dev/tty1 ]; then
+  (while read -r line </dev/tty1; do say "tty1 $line"; done) &
+fi
+
 # With "user" on the command line, the program runs as an ordinary user logged in at
-# tty1, as login leaves one: tty1 its own and its controlling terminal, the display and
+# its console, as login leaves one: the console its own and its controlling terminal, the display and
 # the keyboards open to the groups video and input, as on a system without logind.
 run() { "$@"; }
 if grep -qw user /proc/cmdline; then
@@ -36,20 +45,20 @@ if grep -qw user /proc/cmdline; then
   chmod 660 /dev/dri/card*
   chown 0:105 /dev/input/event*
   chmod 660 /dev/input/event*
-  chown 1000:1000 /dev/tty1
-  chmod 620 /dev/tty1
+  chown 1000:1000 "$tty"
+  chmod 620 "$tty"
   run() { setsid -c su -s /bin/sh player -c 'exec "$0" "$@"' "$@"; }
 fi
 
-# The program on tty1, its stderr on the serial line; its exit status said when it ends,
-# then text written on tty1, which shows only where the console is back in text mode.
+# The program on its console, its stderr on the serial line; its exit status said when it
+# ends, then text written on its console, which shows only where it is back in text mode.
 (
-  run /usr/bin/colour_pattern <>/dev/tty1 >&0 2>&3 &
+  run /usr/bin/colour_pattern <>"$tty" >&0 2>&3 &
   echo $! >/tmp/pid
   wait $!
   status=$?
   say "exit $status"
-  printf '\033[2J\033[12;10H%s\n' "the console is back" >/dev/tty1
+  printf '\033[2J\033[12;10H%s\n' "the console is back" >"$tty"
   say "text written"
 ) &
 # The program's own process: su and setsid may stand between it and the job.
