@@ -14,6 +14,8 @@ namespace screen {
 int run_on_desktop(const Program& program) {
   if (!environment_has("SDL_VIDEODRIVER")) {
     if (const std::optional<int> failed = run_in_wayland_window(program)) return *failed;
+#ifdef __linux__
+    // No X display named either: the whole screen of the text console, where there is one.
     if (!environment_has("DISPLAY")) {
       std::string why_not;
       if (const std::optional<int> failed = run_on_console("colour_pattern", program, why_not)) {
@@ -23,6 +25,7 @@ int run_on_desktop(const Program& program) {
           "no display (no Wayland compositor, DISPLAY is not set, no console screen: " + why_not +
           ")");
     }
+#endif
   }
   return run_in_sdl_window(program);
 }

@@ -6,7 +6,7 @@ namespace screen {
 
 // Runs `program` in the native Wayland window where a Wayland compositor answers on
 // WAYLAND_DISPLAY, otherwise in the SDL window (X11, Windows) where DISPLAY names an X
-// display, otherwise on the whole screen of the text console it was started at.
+// display, otherwise, on Linux, on the whole screen of the text console it was started at.
 // SDL_VIDEODRIVER, when set, hands the choice to SDL: SDL_VIDEODRIVER=x11 forces the X11
 // window. Returns the exit code only when none could be opened.
 int run_on_desktop(const Program& program);
