@@ -17,6 +17,7 @@
 #include <sys/signalfd.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 #include <array>
@@ -76,6 +77,7 @@ class VirtualTerminal {
   bool take() {
     if (ioctl(fd_, KDGKBMODE, &keyboard_mode_) != 0) return false;
     if (ioctl(fd_, VT_GETMODE, &switch_mode_) != 0) return false;
+    keep_after_the_end();
     vt_mode process{};
     process.mode = VT_PROCESS;
     process.relsig = SIGUSR1;
@@ -89,9 +91,7 @@ class VirtualTerminal {
   void restore() {
     if (!taken_) return;
     taken_ = false;
-    ioctl(fd_, KDSETMODE, text_mode_);
-    ioctl(fd_, KDSKBMODE, keyboard_mode_);
-    ioctl(fd_, VT_SETMODE, &switch_mode_);
+    give_back(fd_, text_mode_, keyboard_mode_, switch_mode_);
   }
 
   // Whether this console is the one on the screen.
@@ -108,6 +108,37 @@ class VirtualTerminal {
 
  private:
   VirtualTerminal(int fd, int mode) : fd_(fd), text_mode_(mode) {}
+
+  static void give_back(int fd, int text_mode, int keyboard_mode, const vt_mode& switch_mode) {
+    ioctl(fd, KDSETMODE, text_mode);
+    ioctl(fd, KDSKBMODE, keyboard_mode);
+    ioctl(fd, VT_SETMODE, &switch_mode);
+  }
+
+  // A process of its own that gives the console its modes back once this one has ended,
+  // however it ended (a crash, SIGKILL): a console left in graphics mode with its
+  // keyboard off would take no key. It waits on a pipe whose other end only this process
+  // holds, with nothing else of it open: the display and the keyboards go with this
+  // process. After an orderly end it sets the same modes again, which changes nothing.
+  void keep_after_the_end() const {
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0) return;
+    const pid_t keeper = fork();
+    if (keeper == 0) {
+      const int tty = fcntl(fd_, F_DUPFD, 100), end = fcntl(ends[0], F_DUPFD, 101);
+      if (tty < 0 || end < 0 || dup2(tty, 3) < 0 || dup2(end, 4) < 0) _exit(1);
+      close_range(5, ~0U, 0);
+      // Signals meant for the program (a whole session's hangup, say) leave it waiting.
+      for (const int signal : {SIGHUP, SIGINT, SIGTERM, SIGQUIT}) std::signal(signal, SIG_IGN);
+      char byte = 0;
+      while (read(4, &byte, 1) < 0 && errno == EINTR) {}
+      give_back(3, text_mode_, keyboard_mode_, switch_mode_);
+      _exit(0);
+    }
+    close(ends[0]);
+    // The write end stays open, unread, until this process is gone.
+    if (keeper < 0) close(ends[1]);
+  }
 
   int fd_;
   int text_mode_;  // KD_TEXT, as a console at its prompt has it

@@ -178,6 +178,20 @@ void sigterm_gives_the_console_back(ConsoleVm& vm) {
   EXPECT_TRUE(console_text_is_back(vm));
 }
 
+// SIGKILL, which no program can answer: the console is given back all the same, by the
+// process the program left waiting for its end.
+void sigkill_gives_the_console_back(ConsoleVm& vm) {
+  ASSERT_TRUE(vm.wait_until_shown(expected::count_prompt()));
+  vm.type("7");
+  vm.key("ret");
+  ASSERT_TRUE(vm.wait_until_shown(expected::auto_frame(7.0f)));
+  vm.command("kill");
+  const std::optional<int> code = vm.wait_for_exit();
+  ASSERT_TRUE(code) << vm.serial_text();
+  EXPECT_EQ(*code, 128 + SIGKILL);
+  EXPECT_TRUE(console_text_is_back(vm));
+}
+
 // The display goes under the still pattern (its driver let go of it, as when it is
 // unplugged; qemu unplugs no display device): the program says so in one line and ends
 // with 1.
@@ -239,6 +253,10 @@ const BootCase kBoots[] = {
      the_screen_lost_ends_it_with_one_line},
     {"Bochs_1920x1080_StartedOnAConsoleNotShown", kBochsFullHd, nullptr,
      started_on_a_console_not_shown, true, 2},
+    {"Virtio_1024x768_SigkillGivesTheConsoleBack",
+     {"virtio-gpu-pci", 1024, 768, 1, 192, 144},
+     nullptr,
+     sigkill_gives_the_console_back},
 };
 
 class ConsoleBoot : public testing::TestWithParam<BootCase> {};

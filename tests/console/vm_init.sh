@@ -47,7 +47,8 @@ if grep -qw user /proc/cmdline; then
   chmod 660 /dev/input/event*
   chown 1000:1000 "$tty"
   chmod 620 "$tty"
-  run() { setsid -c su -s /bin/sh player -c 'exec "$0" "$@"' "$@"; }
+  # The user's shell leads the session and runs the program, as a login shell does.
+  run() { setsid -c su -s /bin/sh player -c '"$0" "$@"; exit $?' "$@"; }
 fi
 
 # The program on its console, its stderr on the serial line; its exit status said when it
@@ -61,12 +62,13 @@ fi
   printf '\033[2J\033[12;10H%s\n' "the console is back" >"$tty"
   say "text written"
 ) &
-# The program's own process: su and setsid may stand between it and the job.
+# The program's own process: su and setsid may stand between it and the job, and the
+# process it forks to give the console back after it comes later.
 until [ -s /tmp/pid ]; do sleep 0.05; done
 pid=''
 tries=0
 until [ -n "$pid" ] || [ $tries -ge 100 ]; do
-  pid=$(pidof colour_pattern)
+  pid=$(pidof colour_pattern | tr ' ' '\n' | sort -n | head -n 1)
   tries=$((tries + 1))
   [ -n "$pid" ] || sleep 0.05
 done
@@ -74,14 +76,15 @@ done
 say "started $pid"
 
 # Commands: "cpu" (the program's user and system clock ticks, then the uptime),
-# "chvt N" (the console switched from elsewhere), "term" (SIGTERM), "uid" (the
-# program's real user id), "unbind" (the
-# display's driver lets go of it, as when it is unplugged), "off".
+# "chvt N" (the console switched from elsewhere), "term" (SIGTERM), "kill" (SIGKILL),
+# "uid" (the program's real user id), "unbind" (the display's driver lets go of it, as
+# when it is unplugged), "off".
 while read -r command arg <&3; do
   case $command in
     cpu) say "cpu $(cut -d ' ' -f 14,15 /proc/$pid/stat) $(cut -d ' ' -f 1 /proc/uptime)" ;;
     chvt) chvt "$arg"; say "switched $arg" ;;
     term) kill -TERM "$pid"; say "termed" ;;
+    kill) kill -KILL "$pid"; say "killed" ;;
     uid) say "uid $(sed -n 's/^Uid:[[:space:]]*\([0-9]*\).*/\1/p' /proc/$pid/status)" ;;
     unbind)
       device=$(readlink -f /sys/class/drm/card0/device)
