@@ -37,7 +37,7 @@ cd "$(dirname "$0")"
 # that uses it.
 run_packages=(
   g++ cmake make gzip libsdl2-dev console-data
-  pkg-config libwayland-dev wayland-protocols libxkbcommon-dev libdecor-0-dev
+  pkg-config libwayland-dev wayland-protocols libxkbcommon-dev libdecor-0-dev libdrm-dev
 )
 test_packages=(
   "${run_packages[@]}"
@@ -45,6 +45,7 @@ test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev
   xvfb xdotool
+  qemu-system-x86 busybox-static cpio kmod xz-utils zstd
   sway grim weston libdecor-0-plugin-1-cairo
   mutter dbus-daemon kwin-wayland breeze libglib2.0-bin
 )
@@ -103,8 +104,9 @@ if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
   export SOURCE_DATE_EPOCH
 fi
 
-# The Linux desktop builds: with the native Wayland window, or an error saying what is missing.
-desktop=(-DCOLOUR_PATTERN_REQUIRE_WAYLAND=ON)
+# The Linux desktop builds: with the native Wayland window and the console screen, or an
+# error saying what is missing.
+desktop=(-DCOLOUR_PATTERN_REQUIRE_WAYLAND=ON -DCOLOUR_PATTERN_REQUIRE_CONSOLE=ON)
 
 # locked DIR COMMAND...: COMMAND with DIR's build lock held, so that one build of a tree
 # runs at a time: CI builds the later stages' trees while earlier stages run, and a stage

@@ -4,8 +4,10 @@
 #   screen/screen.hpp the program's face: only the core, and none of its threads or queue
 #   screen/           the face, the host's contract (host.hpp) and their implementation:
 #                     only the core
-#   screen/<host>     a host: its own folder, the contract and the core; the two native
-#                     desktop hosts (sdl, wayland) also what they share (screen/native)
+#   screen/<host>     a host: its own folder, the contract and the core; the native
+#                     desktop hosts (sdl, wayland, console) also what they share
+#                     (screen/native), the Wayland window and the console the xkb keys
+#                     (screen/xkb, itself only the core)
 #   program/          the program: only the face
 #   icon/             the program's icon: only the core
 #   app/              the entry points: anything
@@ -25,13 +27,15 @@ set(allowed_screen/native "screen/native" "screen" "screen/core")
 set(allowed_screen/headless "screen/headless" "screen" "screen/core")
 set(allowed_screen/web "screen/web" "screen" "screen/core")
 set(allowed_screen/sdl "screen/sdl" "screen/native" "screen" "screen/core")
-set(allowed_screen/wayland "screen/wayland" "screen/native" "screen" "screen/core")
+set(allowed_screen/xkb "screen/xkb" "screen/core")
+set(allowed_screen/wayland "screen/wayland" "screen/native" "screen/xkb" "screen" "screen/core")
+set(allowed_screen/console "screen/console" "screen/native" "screen/xkb" "screen" "screen/core")
 set(allowed_program "program" "screen/screen.hpp")
 set(allowed_icon "icon" "screen/core")
 set(allowed_app "app" "program" "icon" "screen" "screen/core" "screen/native" "screen/headless"
-    "screen/web" "screen/sdl" "screen/wayland")
+    "screen/web" "screen/sdl" "screen/wayland" "screen/console")
 set(checked_folders screen/core screen screen/native screen/headless screen/web screen/sdl
-    screen/wayland program icon app)
+    screen/xkb screen/wayland screen/console program icon app)
 # The face alone is held to less than its folder.
 set(face "screen/screen.hpp")
 set(allowed_face "screen/core")

@@ -38,7 +38,7 @@ TEST(CommandLine, HelpNamesTheProgramItsKeysOptionsDisplaysAndExitStatus) {
     EXPECT_TRUE(a.out.starts_with("Usage: colour_pattern [--help | --version]\n"));
     for (const char* part : {"16-colour palette", "How Many Colors = ?", "  w, W ", "  q, Q ",
                              "-h, --help", "--version", "WAYLAND_DISPLAY", "DISPLAY",
-                             "Exit status: 0", "1 when the window", "2 for"}) {
+                             "text console", "Exit status: 0", "1 when the window", "2 for"}) {
       EXPECT_NE(a.out.find(part), std::string::npos) << "missing: " << part;
     }
     // Every line fits an 80-column terminal without wrapping.

@@ -32,7 +32,7 @@
 #include "window_scale.hpp"
 #include "window_size.hpp"
 #include "window_surface.hpp"
-#include "xkb_keyboard.hpp"
+#include "xkb/xkb_keyboard.hpp"
 
 namespace screen {
 

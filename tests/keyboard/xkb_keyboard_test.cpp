@@ -1,7 +1,9 @@
 // The Wayland window's key translation: the table of key cases and the sequences of typing
 // as a compositor reports them (the key events and modifier masks of a keymap compiled
-// from the layout's name), and the keyboard's own: repeat, focus, keymap changes.
-#include "xkb_keyboard.hpp"
+// from the layout's name), and the keyboard's own: repeat, focus, keymap changes. The
+// console's, the same table and sequences as the kernel reports them: key events alone,
+// the modifiers kept by the keyboard itself, the repeat the kernel's.
+#include "xkb/xkb_keyboard.hpp"
 
 #include <gtest/gtest.h>
 #include <linux/input-event-codes.h>
@@ -18,7 +20,7 @@
 #include "key_cases.hpp"
 #include "key_printing.hpp"
 #include "key_sequences.hpp"
-#include "wayland/xkb_handles.hpp"
+#include "xkb/xkb_handles.hpp"
 
 namespace screen::wayland {
 namespace {
@@ -165,6 +167,7 @@ class Compositor {
     held_.clear();
     send_modifiers();
   }
+  std::vector<Key> repeat() { return client_.repeat(); }
   XkbKeyboard& client() { return client_; }
 
  private:
@@ -197,50 +200,132 @@ std::vector<std::uint32_t> held_keys(unsigned modifiers) {
   return held;
 }
 
-TEST(XkbKeyboard, RunsTheTableOfKeyCases) {
+// The console's keyboard: a keymap compiled from the layout's names as the console's
+// settings give them, the kernel's key events (value 1 press, 0 release, 2 its repeat).
+class Console {
+ public:
+  explicit Console(std::string_view layout, bool num_lock = false)
+      : ready_(client_.set_keymap(KeymapNames{"pc105", std::string(layout), "", ""}, num_lock)) {}
+  bool ready() const { return ready_; }
+  std::vector<Key> key(std::uint32_t code, bool pressed) {
+    return client_.evdev_key(code, pressed ? 1 : 0);
+  }
+  std::vector<Key> tap(std::uint32_t code) {
+    std::vector<Key> keys = key(code, true);
+    key(code, false);
+    return keys;
+  }
+  // The kernel repeats the key held last.
+  std::vector<Key> repeat() {
+    const std::optional<std::uint32_t> held = client_.repeating();
+    return held ? client_.evdev_key(*held, 2) : std::vector<Key>{};
+  }
+  // Another console had the keyboard: what was held was let go there.
+  void leave() { client_.all_released(); }
+  XkbKeyboard& client() { return client_; }
+
+ private:
+  XkbKeyboard client_;
+  bool ready_;
+};
+
+template <typename Keyboard>
+void run_the_table_of_key_cases() {
   int checked = 0;
   for (const key_cases::KeyCase& c : key_cases::all()) {
     if ((c.hosts & key_cases::kWayland) == 0) continue;
     SCOPED_TRACE(std::string(c.what) + " (" + std::string(c.layout) + ")");
-    Compositor compositor(c.layout);
-    ASSERT_TRUE(compositor.ready()) << "no keymap for layout " << c.layout;
-    if (c.modifiers & key_cases::kNumLock) compositor.tap(KEY_NUMLOCK);
-    if (c.modifiers & key_cases::kCapsLock) compositor.tap(KEY_CAPSLOCK);
+    Keyboard keyboard(c.layout);
+    ASSERT_TRUE(keyboard.ready()) << "no keymap for layout " << c.layout;
+    if (c.modifiers & key_cases::kNumLock) keyboard.tap(KEY_NUMLOCK);
+    if (c.modifiers & key_cases::kCapsLock) keyboard.tap(KEY_CAPSLOCK);
     const std::uint32_t code = evdev_code(c.code);
     const std::vector<std::uint32_t> held = held_keys(c.modifiers);
     // A modifier key pressed alone is the case's key itself.
     for (const std::uint32_t modifier : held) {
       if (modifier != code) {
-        EXPECT_EQ(compositor.key(modifier, true), std::vector<Key>{});
+        EXPECT_EQ(keyboard.key(modifier, true), std::vector<Key>{});
       }
     }
-    EXPECT_EQ(compositor.key(code, true), c.expected);
+    EXPECT_EQ(keyboard.key(code, true), c.expected);
     ++checked;
   }
   EXPECT_GT(checked, 70);
 }
 
-// A sequence of typing as a compositor sends it: key events with the modifiers they
-// change, the window's own repeat of the held key, and wl_keyboard.leave.
-TEST(XkbKeyboard, RunsTheSequencesOfTyping) {
+// A sequence of typing as the keyboard's events come: key events (with the modifiers they
+// change, from a compositor), the held key's repeat, and the keyboard gone elsewhere.
+template <typename Keyboard>
+void run_the_sequences_of_typing() {
   using key_cases::Step;
   for (const key_cases::KeySequence& sequence : key_cases::sequences()) {
     SCOPED_TRACE(std::string(sequence.what) + " (" + std::string(sequence.layout) + ")");
-    Compositor compositor(sequence.layout);
-    ASSERT_TRUE(compositor.ready()) << "no keymap for layout " << sequence.layout;
+    Keyboard keyboard(sequence.layout);
+    ASSERT_TRUE(keyboard.ready()) << "no keymap for layout " << sequence.layout;
     std::vector<Key> got;
     for (const Step& s : sequence.steps) {
       std::vector<Key> keys;
       switch (s.kind) {
         case Step::press:
-        case Step::release: keys = compositor.key(evdev_code(s.code), s.kind == Step::press); break;
-        case Step::repeat: keys = compositor.client().repeat(); break;
-        case Step::focus_lost: compositor.leave(); break;
+        case Step::release: keys = keyboard.key(evdev_code(s.code), s.kind == Step::press); break;
+        case Step::repeat: keys = keyboard.repeat(); break;
+        case Step::focus_lost: keyboard.leave(); break;
       }
       got.insert(got.end(), keys.begin(), keys.end());
     }
     EXPECT_EQ(got, sequence.expected);
   }
+}
+
+TEST(XkbKeyboard, RunsTheTableOfKeyCases) { run_the_table_of_key_cases<Compositor>(); }
+TEST(XkbKeyboard, RunsTheSequencesOfTyping) { run_the_sequences_of_typing<Compositor>(); }
+TEST(ConsoleKeyboard, RunsTheTableOfKeyCases) { run_the_table_of_key_cases<Console>(); }
+TEST(ConsoleKeyboard, RunsTheSequencesOfTyping) { run_the_sequences_of_typing<Console>(); }
+
+// Ctrl+Alt+F<n> switches consoles, as the console's own keyboard does; F<n> alone, or
+// with only one of them, is a key for the program. After a switch the keys held then are
+// let go: the next key is plain.
+TEST(ConsoleKeyboard, CtrlAltFunctionKeysSwitchConsoles) {
+  using key_cases::ch;
+  Console console("us");
+  ASSERT_TRUE(console.ready());
+  EXPECT_EQ(console.client().switches_to_console(KEY_F2), std::nullopt);
+  console.key(KEY_LEFTCTRL, true);
+  EXPECT_EQ(console.client().switches_to_console(KEY_F2), std::nullopt);
+  console.key(KEY_LEFTALT, true);
+  EXPECT_EQ(console.client().switches_to_console(KEY_F2), std::optional<int>(2));
+  EXPECT_EQ(console.client().switches_to_console(KEY_F12), std::optional<int>(12));
+  EXPECT_EQ(console.client().switches_to_console(KEY_A), std::nullopt);
+  console.leave();
+  EXPECT_EQ(console.client().switches_to_console(KEY_F2), std::nullopt);
+  EXPECT_EQ(console.tap(KEY_A), std::vector<Key>{ch('a')});
+}
+
+// Num Lock starts as the console had it: on, the German keypad's decimal key is the
+// decimal point; off, it is Delete; and the key toggles it as ever. The lights the
+// keyboard is to show follow the locks.
+TEST(ConsoleKeyboard, NumLockStartsAsTheConsoleHadIt) {
+  using key_cases::ch;
+  using Lights = XkbKeyboard::Lights;
+  Console locked("de", true);
+  ASSERT_TRUE(locked.ready());
+  EXPECT_EQ(locked.client().lights(), (Lights{true, false, false}));
+  EXPECT_EQ(locked.tap(KEY_KPDOT), std::vector<Key>{ch('.')});
+  locked.tap(KEY_NUMLOCK);
+  EXPECT_EQ(locked.client().lights(), (Lights{false, false, false}));
+  EXPECT_NE(locked.tap(KEY_KPDOT), std::vector<Key>{ch('.')});
+  locked.tap(KEY_CAPSLOCK);
+  EXPECT_EQ(locked.client().lights(), (Lights{false, true, false}));
+  Console unlocked("de", false);
+  ASSERT_TRUE(unlocked.ready());
+  EXPECT_NE(unlocked.tap(KEY_KPDOT), std::vector<Key>{ch('.')});
+}
+
+// Names that do not compile are refused, and their keyboard gives nothing.
+TEST(ConsoleKeyboard, ALayoutThatDoesNotCompileGivesNoKeys) {
+  XkbKeyboard keyboard;
+  EXPECT_FALSE(keyboard.set_keymap(KeymapNames{"", "no-such-layout", "", ""}, false));
+  EXPECT_EQ(keyboard.evdev_key(KEY_A, 1), std::vector<Key>{});
 }
 
 // Keys no table row covers: xkb's names for keys that mean nothing here.

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "wayland/xkb_handles.hpp"
+#include "xkb/xkb_handles.hpp"
 
 struct zwp_virtual_keyboard_manager_v1;
 struct zwp_virtual_keyboard_v1;

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace screen::wayland {
+namespace screen {
 
 namespace {
 
@@ -152,6 +152,8 @@ constexpr std::uint32_t kLeftAltCode = 56, kRightAltCode = 100;  // KEY_LEFTALT,
 XkbKeyboard::XkbKeyboard() : context_(xkb_context_new(XKB_CONTEXT_NO_FLAGS)) {}
 
 bool XkbKeyboard::set_keymap(std::string_view text) {
+  own_state_ = false;
+  own_held_.clear();
   repeating_.reset();
   state_.reset();
   keymap_.reset();
@@ -162,6 +164,69 @@ bool XkbKeyboard::set_keymap(std::string_view text) {
                                            XKB_KEYMAP_FORMAT_TEXT_V1, XKB_KEYMAP_COMPILE_NO_FLAGS));
   if (keymap_) state_.reset(xkb_state_new(keymap_.get()));
   return state_ != nullptr;
+}
+
+bool XkbKeyboard::set_keymap(const KeymapNames& names, bool num_lock) {
+  own_state_ = true;
+  own_held_.clear();
+  repeating_.reset();
+  state_.reset();
+  keymap_.reset();
+  if (!context_) return false;
+  const auto name = [](const std::string& n) { return n.empty() ? nullptr : n.c_str(); };
+  const xkb_rule_names rules = {.rules = nullptr,
+                                .model = name(names.model),
+                                .layout = name(names.layout),
+                                .variant = name(names.variant),
+                                .options = name(names.options)};
+  keymap_.reset(xkb_keymap_new_from_names(context_.get(), &rules, XKB_KEYMAP_COMPILE_NO_FLAGS));
+  if (keymap_) state_.reset(xkb_state_new(keymap_.get()));
+  if (!state_) return false;
+  const xkb_mod_index_t num = xkb_keymap_mod_get_index(keymap_.get(), XKB_MOD_NAME_NUM);
+  if (num_lock && num != XKB_MOD_INVALID) {
+    xkb_state_update_mask(state_.get(), 0, 0, xkb_mod_mask_t{1} << num, 0, 0, 0);
+  }
+  return true;
+}
+
+std::vector<Key> XkbKeyboard::evdev_key(std::uint32_t evdev_code, int value) {
+  if (value == 2) return repeating_ == evdev_code ? repeat() : std::vector<Key>{};
+  const bool pressed = value == 1;
+  // The press reads the modifiers as they were before it, as a compositor sends them.
+  std::vector<Key> keys = key(evdev_code, pressed);
+  if (!own_state_ || !state_) return keys;
+  const xkb_keycode_t code = evdev_code + kEvdevOffset;
+  const auto held = std::find(own_held_.begin(), own_held_.end(), code);
+  if (pressed && held == own_held_.end()) {
+    own_held_.push_back(code);
+    xkb_state_update_key(state_.get(), code, XKB_KEY_DOWN);
+  } else if (!pressed && held != own_held_.end()) {
+    own_held_.erase(held);
+    xkb_state_update_key(state_.get(), code, XKB_KEY_UP);
+  }
+  return keys;
+}
+
+std::optional<int> XkbKeyboard::switches_to_console(std::uint32_t evdev_code) const {
+  if (!state_) return std::nullopt;
+  const xkb_keysym_t sym = xkb_state_key_get_one_sym(state_.get(), evdev_code + kEvdevOffset);
+  if (sym < XKB_KEY_XF86Switch_VT_1 || sym > XKB_KEY_XF86Switch_VT_12) return std::nullopt;
+  return static_cast<int>(sym - XKB_KEY_XF86Switch_VT_1) + 1;
+}
+
+XkbKeyboard::Lights XkbKeyboard::lights() const {
+  if (!state_) return {};
+  const auto lit = [&](const char* led) {
+    return xkb_state_led_name_is_active(state_.get(), led) > 0;
+  };
+  return {lit(XKB_LED_NAME_NUM), lit(XKB_LED_NAME_CAPS), lit(XKB_LED_NAME_SCROLL)};
+}
+
+void XkbKeyboard::all_released() {
+  focus_lost();
+  if (!state_) return;
+  for (const xkb_keycode_t code : own_held_) xkb_state_update_key(state_.get(), code, XKB_KEY_UP);
+  own_held_.clear();
 }
 
 void XkbKeyboard::modifiers(std::uint32_t depressed, std::uint32_t latched, std::uint32_t locked,
@@ -211,4 +276,4 @@ std::vector<Key> XkbKeyboard::press(xkb_keycode_t key) {
   return keys;
 }
 
-}  // namespace screen::wayland
+}  // namespace screen
