@@ -39,6 +39,9 @@ struct ProgramCommand {
 
 // The Linux binary this build made.
 ProgramCommand native_program();
+// The build's second program on the screen runtime (tests/wayland/identity_probe.cpp):
+// the same prompts under the tests' identity.
+ProgramCommand identity_probe_program();
 
 // `command` on a display whose keyboard has the keypad's decimal key typing a comma with
 // Num Lock on, as German and many other layouts have it: the X server's keymap is
