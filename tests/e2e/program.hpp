@@ -1,6 +1,7 @@
 #pragma once
-// The real colour_pattern binary as a test starts it: the command (the Linux binary, or the
-// Windows build through Wine), the process, its exit code and its stderr.
+// The real colour_pattern binary as a test starts it: the command (the Linux binary, the
+// Windows build through Wine, or the build's second program on the screen runtime), the
+// process, its exit code and its stderr.
 #include <gtest/gtest.h>
 #include <sys/types.h>
 
