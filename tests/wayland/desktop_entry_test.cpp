@@ -154,8 +154,8 @@ int title_bar_pixels_of(DesktopSession& session, int width, std::size_t entry) {
   return count;
 }
 
-// The test owns its session: its compositor is given a data folder made for the test, and
-// the test skips before it starts where the build has no icons to install there.
+// The test owns its session: kwin is given a data folder made for the test, and the test
+// is skipped before kwin starts where the build has no icons to install there.
 TEST(DesktopEntry, KwinMatchesTheWindowToTheEntryByItsAppIdAndShowsTheEntrysIcon) {
   const DataFolder data;
   DesktopSetup setup;
