@@ -5,5 +5,8 @@ namespace e2e {
 inline constexpr const char* kXvfbPath = E2E_XVFB_PATH;
 inline constexpr const char* kXdotoolPath = E2E_XDOTOOL_PATH;
 inline constexpr const char* kProgramPath = E2E_PROGRAM_PATH;
+// The second program on the screen runtime, under the tests' identity; "" in a build
+// without it.
+inline constexpr const char* kIdentityProbePath = E2E_IDENTITY_PROBE_PATH;
 
 }  // namespace e2e

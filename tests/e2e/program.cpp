@@ -23,9 +23,20 @@ bool all_threads_stopped(pid_t pid) {
   }
   return !error;
 }
+
+// A binary this build made, as every start of one is made: the one home for what each
+// such start needs before the binary's path (an emulator for a cross-built one, say).
+ProgramCommand built_program(const char* path) { return ProgramCommand{{path}, {}, {}, {}}; }
 }  // namespace
 
-ProgramCommand native_program() { return ProgramCommand{{kProgramPath}, {}, {}, {}}; }
+ProgramCommand native_program() { return built_program(kProgramPath); }
+
+ProgramCommand identity_probe_program() {
+  if (*kIdentityProbePath == '\0') {
+    throw std::logic_error("this build made no identity probe (it comes with the Wayland tests)");
+  }
+  return built_program(kIdentityProbePath);
+}
 
 void set_keypad_comma(const std::string& display) {
   SpawnOptions options;

@@ -1,6 +1,7 @@
 #pragma once
-// The real colour_pattern binary as a test starts it: the command (the Linux binary, or the
-// Windows build through Wine), the process, its exit code and its stderr.
+// The real colour_pattern binary as a test starts it: the command (the Linux binary, the
+// Windows build through Wine, or the build's second program on the screen runtime), the
+// process, its exit code and its stderr.
 #include <gtest/gtest.h>
 #include <sys/types.h>
 
@@ -39,6 +40,9 @@ struct ProgramCommand {
 
 // The Linux binary this build made.
 ProgramCommand native_program();
+// The build's second program on the screen runtime (tests/wayland/identity_probe.cpp):
+// the same prompts under the tests' identity.
+ProgramCommand identity_probe_program();
 
 // `command` on a display whose keyboard has the keypad's decimal key typing a comma with
 // Num Lock on, as German and many other layouts have it: the X server's keymap is

@@ -20,15 +20,14 @@
 #include <fstream>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "core/palette.hpp"
 #include "desktop_session.hpp"
 #include "program_session.hpp"
-#include "sway.hpp"
 #include "test_identity.hpp"
 #include "wayland_config.hpp"
+#include "wayland_session.hpp"
 
 namespace e2e {
 namespace {
@@ -66,32 +65,27 @@ class DataFolder {
   fs::path path_;
 };
 
-// Whether `holds` came true within `hang_guard`, looked at every 50 ms.
-template <typename Condition>
-bool holds_within(std::chrono::milliseconds hang_guard, const Condition& holds) {
-  const auto deadline = std::chrono::steady_clock::now() + hang_guard;
-  while (!holds()) {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(50ms);
-  }
-  return true;
-}
+// The compositor's output, copied whole at each look, is looked at less often than a
+// window.
+constexpr std::chrono::milliseconds kOutputPause = 50ms;
 
-// The first line of what the compositor wrote that holds `text`, once one does (within
-// `hang_guard`).
-std::optional<std::string> wait_for_compositor_line(const DesktopSession& session,
-                                                    const std::string& text,
-                                                    std::chrono::milliseconds hang_guard) {
-  std::optional<std::string> line;
-  holds_within(hang_guard, [&] {
-    const std::string output = session.compositor_output();
-    const std::size_t at = output.find(text);
-    if (at == std::string::npos) return false;
-    const std::size_t start = output.rfind('\n', at) + 1;  // npos + 1: the first line
-    line = output.substr(start, output.find('\n', at) - start);
-    return true;
-  });
-  return line;
+// Waits for a line of what the compositor wrote that holds `text`; `line` is then the
+// first such line.
+testing::AssertionResult wait_for_compositor_line(const DesktopSession& session,
+                                                  const std::string& text,
+                                                  std::chrono::milliseconds hang_guard,
+                                                  std::string& line) {
+  return wait_until(
+      "a line holding \"" + text + "\" from the compositor",
+      [&] {
+        const std::string output = session.compositor_output();
+        const std::size_t at = output.find(text);
+        if (at == std::string::npos) return false;
+        const std::size_t start = output.rfind('\n', at) + 1;  // npos + 1: the first line
+        line = output.substr(start, output.find('\n', at) - start);
+        return true;
+      },
+      hang_guard, kOutputPause);
 }
 
 // `key`=value's value in `line` (up to the next space), or "" where it is not there.
@@ -135,13 +129,12 @@ testing::AssertionResult ask_kwin_about(const DesktopSession& session, const fs:
   if (const auto failed = call({"org.kde.kwin.Scripting.start"})) {
     return testing::AssertionFailure() << "kwin did not start the script: " << *failed;
   }
-  const std::optional<std::string> line = wait_for_compositor_line(session, marker + " ", 10s);
-  if (!line) {
-    return testing::AssertionFailure() << "kwin's script never reported the window; kwin wrote:\n"
-                                       << session.compositor_output();
+  testing::AssertionResult reported = wait_for_compositor_line(session, marker + " ", 10s, report);
+  if (!reported) {
+    reported << "; kwin's script never reported the window; kwin wrote:\n"
+             << session.compositor_output();
   }
-  report = *line;
-  return testing::AssertionSuccess();
+  return reported;
 }
 
 // How many pixels of the title bar's first `width` device pixels, to the left of the
@@ -161,19 +154,21 @@ int title_bar_pixels_of(DesktopSession& session, int width, std::size_t entry) {
   return count;
 }
 
+// The test owns its session: kwin is given a data folder made for the test, and the test
+// is skipped before kwin starts where the build has no icons to install there.
 TEST(DesktopEntry, KwinMatchesTheWindowToTheEntryByItsAppIdAndShowsTheEntrysIcon) {
-  if (const std::optional<std::string> missing = desktop_missing(Desktop::kde)) {
-    GTEST_SKIP() << *missing;
-  }
-  if (*kGdbusPath == '\0') GTEST_SKIP() << "no gdbus to ask kwin (Debian package libglib2.0-bin)";
   const DataFolder data;
-  if (!install_desktop_entry(data.path())) GTEST_SKIP() << "the build drew no icons (libpng-dev)";
   DesktopSetup setup;
   // The script's print() on kwin's stderr, whichever logging category a kwin gives it.
   setup.compositor_environment = {data.variable(),
                                   "QT_LOGGING_RULES=js.debug=true;kwin_scripting.debug=true"};
-  DesktopSession session(Desktop::kde, setup);
-  ASSERT_TRUE(session.wait_for_window(20s));
+  const SessionKind kind = desktop_kind(Desktop::kde, setup);
+  if (const std::optional<std::string> why = cannot_run(kind)) GTEST_SKIP() << *why;
+  if (*kGdbusPath == '\0') GTEST_SKIP() << "no gdbus to ask kwin (Debian package libglib2.0-bin)";
+  if (!install_desktop_entry(data.path())) GTEST_SKIP() << "the build drew no icons (libpng-dev)";
+  const auto started = start_session<DesktopSession>(kind);
+  DesktopSession& session = *started;
+  ASSERT_TRUE(session.wait_for_window(kind.window_guard));
 
   std::string report;
   ASSERT_TRUE(ask_kwin_about(session, data.path(), session.program().pid(), report));
@@ -192,8 +187,8 @@ TEST(DesktopEntry, KwinMatchesTheWindowToTheEntryByItsAppIdAndShowsTheEntrysIcon
     }
     return true;
   };
-  EXPECT_TRUE(holds_within(5s, icon_shown))
-      << "the title bar shows no icon in the palette's colours (blue "
+  EXPECT_TRUE(wait_until("the entry's icon in the title bar", icon_shown, 5s, kOutputPause))
+      << "; the title bar shows no icon in the palette's colours (blue "
       << title_bar_pixels_of(session, 48, 1) << ", green " << title_bar_pixels_of(session, 48, 2)
       << " pixels)";
 }
@@ -201,37 +196,34 @@ TEST(DesktopEntry, KwinMatchesTheWindowToTheEntryByItsAppIdAndShowsTheEntrysIcon
 // mutter's libwayland logs each request it receives (WAYLAND_DEBUG=server): the window
 // asks for its app id once, the entry's, whether it draws its title bar through libdecor
 // (as under mutter) or not.
-TEST(DesktopEntry, MutterIsToldTheEntrysIdAsTheWindowsAppId) {
-  if (const std::optional<std::string> missing = desktop_missing(Desktop::gnome)) {
-    GTEST_SKIP() << *missing;
-  }
-  DesktopSetup setup;
-  setup.compositor_environment = {"WAYLAND_DEBUG=server"};
-  DesktopSession session(Desktop::gnome, setup);
-  ASSERT_TRUE(session.wait_for_window(20s));
-  const std::optional<std::string> line =
-      wait_for_compositor_line(session, ".set_app_id(", kHangGuard);
-  ASSERT_TRUE(line) << "mutter was told no app id";
-  EXPECT_NE(line->find(std::string(".set_app_id(\"") + kAppId + "\")"), std::string::npos) << *line;
+class MutterIsTold : public SessionTest<> {};
+
+TEST_P(MutterIsTold, TheEntrysIdAsTheWindowsAppId) {
+  auto& session = session_as<DesktopSession>();
+  std::string line;
+  ASSERT_TRUE(wait_for_compositor_line(session, ".set_app_id(", kHangGuard, line))
+      << "; mutter was told no app id";
+  EXPECT_NE(line.find(std::string(".set_app_id(\"") + kAppId + "\")"), std::string::npos) << line;
   const std::string output = session.compositor_output();
-  EXPECT_EQ(output.find(".set_app_id(", output.find(*line) + line->size()), std::string::npos)
+  EXPECT_EQ(output.find(".set_app_id(", output.find(line) + line.size()), std::string::npos)
       << "a second app id:\n"
       << output;
 }
+
+DesktopSetup logging_requests() {
+  DesktopSetup setup;
+  setup.compositor_environment = {"WAYLAND_DEBUG=server"};
+  return setup;
+}
+INSTANTIATE_TEST_SUITE_P(DesktopEntry, MutterIsTold,
+                         only_on(desktop_kind(Desktop::gnome, logging_requests())),
+                         session_name<NoCase>);
 
 // ---- Another program on the runtime ------------------------------------------------
 
 using test_support::kTestIdentity;
 
-// The probe (identity_probe.cpp): the program's prompts under the test identity.
-ProgramCommand probe_program(std::vector<std::string> environment = {}) {
-  ProgramCommand command;
-  command.argv = {E2E_IDENTITY_PROBE_PATH};
-  command.environment = std::move(environment);
-  return command;
-}
-
-// The display goes away under `program`: its one line is signed with the test identity's
+// The display goes away under the probe: its one line is signed with the test identity's
 // name.
 void expect_lost_display_line(Program& program) {
   const std::optional<int> code = program.wait_for_exit(5s);
@@ -243,9 +235,7 @@ void expect_lost_display_line(Program& program) {
 
 // The X11 window: WM_CLASS is the identity's X11 class (both halves), its icon the
 // identity's pixels.
-TEST(AnotherProgram, ItsX11WindowHasItsClassAndIconAndItsLinesItsName) {
-  ProgramSession session(probe_program());
-  ASSERT_TRUE(session.wait_for_window());
+void expect_x11_identity(ProgramSession& session) {
   Display* display = session.x().get();
   XClassHint hint{};
   ASSERT_NE(XGetClassHint(display, session.window(), &hint), 0) << "the window has no WM_CLASS";
@@ -274,30 +264,38 @@ TEST(AnotherProgram, ItsX11WindowHasItsClassAndIconAndItsLinesItsName) {
   std::vector<std::uint32_t> want = {4, 4};
   want.insert(want.end(), kTestIdentity.icon.pixels.begin(), kTestIdentity.icon.pixels.end());
   EXPECT_EQ(icon, want);
-
-  session.lose_display();
-  expect_lost_display_line(session.program());
 }
 
-// The Wayland window: its app id is the identity's, under sway.
-TEST(AnotherProgram, ItsWaylandWindowHasItsAppIdAndItsLinesItsName) {
-  std::optional<Sway> sway;
-  sway.emplace();
-  Program program(std::nullopt, probe_program(sway->client_environment()));
-  std::optional<nlohmann::json> view;
-  ASSERT_TRUE(holds_within(kHangGuard,
-                           [&] {
-                             if (const std::optional<nlohmann::json> tree = sway->tree())
-                               view = find_view(*tree, program.pid());
-                             return view.has_value();
-                           }))
-      << "no window of the probe in sway's tree; its stderr:\n"
-      << program.stderr_text();
-  EXPECT_EQ(view->value("app_id", ""), kTestIdentity.app_id);
-
-  sway.reset();
-  expect_lost_display_line(program);
+// The Wayland window under sway: its app id is the identity's.
+void expect_wayland_identity(WaylandSession& session) {
+  EXPECT_EQ(session.view().value("app_id", ""), kTestIdentity.app_id);
 }
+
+// The probe (identity_probe.cpp), the program's prompts under the test identity, on each
+// window system: its window carries the identity, and so does its line on stderr once the
+// display is gone.
+class AnotherProgram : public SessionTest<> {};
+
+TEST_P(AnotherProgram, ItsWindowHasItsIdentityAndItsLinesItsName) {
+  if (auto* x11 = dynamic_cast<ProgramSession*>(&session())) {
+    expect_x11_identity(*x11);
+  } else {
+    expect_wayland_identity(session_as<WaylandSession>());
+  }
+  session().lose_display();
+  expect_lost_display_line(session().program());
+}
+
+SwaySetup probe_on_sway() {
+  SwaySetup setup;
+  setup.program = identity_probe_program();
+  return setup;
+}
+INSTANTIATE_TEST_SUITE_P(Probe, AnotherProgram,
+                         testing::Combine(testing::Values(x11_kind(identity_probe_program()),
+                                                          sway_kind(probe_on_sway())),
+                                          testing::Values(NoCase{})),
+                         session_name<NoCase>);
 
 }  // namespace
 }  // namespace e2e

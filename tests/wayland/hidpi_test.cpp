@@ -134,8 +134,10 @@ TEST(HiDpiFractional, At150PercentBlocksOf2ThroughAViewport) {
 // The same under kwin at 150 %, which offers the fractional scale, read back at its
 // output's device resolution: each pixel a 2 x 2 block, the pattern's stripes unsmeared.
 TEST(HiDpiKde, At150PercentEachPixelIsA2x2BlockThroughAViewport) {
-  const SessionKind kind =
-      desktop_kind(Desktop::kde, {.scale = 1.5, .environment = {"WAYLAND_DEBUG=1"}});
+  DesktopSetup setup;
+  setup.scale = 1.5;
+  setup.environment = {"WAYLAND_DEBUG=1"};
+  const SessionKind kind = desktop_kind(Desktop::kde, setup);
   if (const std::optional<std::string> why = cannot_run(kind)) GTEST_SKIP() << *why;
   const auto started = start_session(kind);
   WindowDriver& session = *started;

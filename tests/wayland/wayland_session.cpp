@@ -78,7 +78,7 @@ WaylandSession::WaylandSession(const std::string& layout, Client client, const S
   if (setup.pointer) {
     pointer_ = std::make_unique<VirtualPointer>(sway_->runtime_dir() / sway_->wayland_display());
   }
-  ProgramCommand command = native_program();
+  ProgramCommand command = setup.program;
   std::optional<std::string> x_display;
   if (client == Client::through_xwayland) {
     const testing::AssertionResult started = wait_until(
@@ -88,7 +88,8 @@ WaylandSession::WaylandSession(const std::string& layout, Client client, const S
     command.argv.insert(command.argv.begin(),
                         {kSetprivPath, "--reuid=nobody", "--regid=nogroup", "--clear-groups"});
   } else {
-    command.environment = sway_->client_environment();
+    const std::vector<std::string> on_sway = sway_->client_environment();
+    command.environment.insert(command.environment.end(), on_sway.begin(), on_sway.end());
   }
   command.environment.insert(command.environment.end(), setup.environment.begin(),
                              setup.environment.end());

@@ -34,6 +34,8 @@ struct SwaySetup {
   // pictures read back.
   int output_scale = 1;
   bool pointer = false;  // a mouse on the seat, for click()
+  // The program started on the compositor: the Linux binary, unless a test runs another.
+  ProgramCommand program = native_program();
 };
 
 class WaylandSession final : public WindowDriver {
