@@ -6,6 +6,8 @@
 #include <iterator>
 #include <stdexcept>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "e2e_config.hpp"
 
@@ -26,7 +28,11 @@ bool all_threads_stopped(pid_t pid) {
 }
 }  // namespace
 
-ProgramCommand native_program() { return ProgramCommand{{kProgramPath}, {}, {}, {}}; }
+ProgramCommand native_program() {
+  std::vector<std::string> argv(kProgramEmulator.begin(), kProgramEmulator.end());
+  argv.emplace_back(kProgramPath);
+  return ProgramCommand{std::move(argv), {}, {}, {}};
+}
 
 void set_keypad_comma(const std::string& display) {
   SpawnOptions options;
