@@ -20,10 +20,15 @@
 #   ./dev.sh windows      cross-build build-windows/program/colour_pattern.exe and the
 #                         zip build-windows/colour_pattern-<version>-win64.zip
 #   ./dev.sh windows test the same, then its unit and end-to-end tests under Wine
+#   ./dev.sh arm64        cross-build the Debian package for 64-bit ARM (a Raspberry Pi's
+#                         Debian or Raspberry Pi OS) as build-arm64/colour-pattern_<version>_arm64.deb
+#   ./dev.sh arm64 test   the same, then every test of an arm64 build under qemu-user, driven
+#                         by this machine's X server and compositors, and the package checked
+#                         as packaging/check-package.sh checks this machine's
 #   ./dev.sh packages [test]
 #                         install what CI's commands need in one go, the deb-src entry too
 #                         (test: only what ./dev.sh test needs)
-#   ./dev.sh ahead sanitizers | web | windows
+#   ./dev.sh ahead sanitizers | web | windows | arm64
 #                         build what sanitizers, web test or windows test builds, and run
 #                         nothing (CI builds them beside the tests, at the lowest priority)
 #
@@ -300,6 +305,80 @@ start_wine() {
   env -u DISPLAY wineboot </dev/null >/dev/null 2>&1
 }
 
+# build_deb DIR [cmake options...]: the Debian package colour-pattern_<version>_<arch>.deb
+# of a build in DIR without the tests, compiled with Debian's flags for the package's
+# architecture (DEB_HOST_ARCH, when set, names it), and its path printed.
+build_deb() {
+  local dir=$1
+  shift
+  # The package's folders are made as the files are staged: rwxr-xr-x whatever the
+  # builder's umask, so every user can read them and every build is the same.
+  umask 022
+  # Debian's hardening flags, as a Debian build of the package would use them.
+  export DEB_BUILD_MAINT_OPTIONS=hardening=+all
+  configure "$dir" -DBUILD_TESTING=OFF -DCOLOUR_PATTERN_REQUIRE_ICONS=ON "${desktop[@]}" "${unity[@]}" \
+    "-DCMAKE_CXX_FLAGS=$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)" \
+    "-DCMAKE_EXE_LINKER_FLAGS=$(dpkg-buildflags --get LDFLAGS)" "$@"
+  cmake --build "$dir" -j "$jobs"
+  rm -f "$dir"/colour-pattern_*.deb
+  (cd "$dir" && cpack -G DEB)
+  local deb tree size
+  deb=$(ls "$dir"/colour-pattern_*.deb)
+  # CPack counts its staging folders' own sizes into Installed-Size, and those depend on
+  # the file system; dpkg-deb packs the same tree again with the size counted as
+  # dpkg-gencontrol counts it (each file's KiB rounded up, 1 for each folder), its
+  # members in name order and dated by SOURCE_DATE_EPOCH.
+  tree=$dir/deb-tree
+  rm -rf "$tree"
+  dpkg-deb -R "$deb" "$tree"
+  size=$(find "$tree" -mindepth 1 -path "$tree/DEBIAN" -prune -o \( -type f -printf '%s\n' -o -printf '1\n' \) |
+    awk '{kib += int(($1 + 1023) / 1024)} END {print kib}')
+  sed -i "s/^Installed-Size: .*/Installed-Size: $size/" "$tree/DEBIAN/control"
+  dpkg-deb --root-owner-group -Zgzip -b "$tree" "$deb" >/dev/null
+  rm -rf "$tree"
+  echo "$deb"
+}
+
+# The 64-bit ARM build: Debian's cross compiler against the arm64 libraries, installed
+# beside this machine's own (multiarch), and qemu-user to run what it builds. The
+# package's tree is build-arm64/, as the amd64 one's is build-package/; the tests'
+# build-arm64-tests/. The tests' tools (Xvfb, the compositors) are this machine's.
+arm64_packages=(
+  g++-aarch64-linux-gnu qemu-user dpkg-dev file
+  libsdl2-dev:arm64 libwayland-dev:arm64 libxkbcommon-dev:arm64 libdecor-0-dev:arm64
+  libdrm-dev:arm64 libpng-dev:arm64
+)
+arm64_test_packages=(
+  "${arm64_packages[@]}"
+  libx11-dev:arm64 libxtst-dev:arm64
+  libgtest-dev:arm64 libgmock-dev:arm64 libbenchmark-dev:arm64
+  libdecor-0-plugin-1-cairo:arm64
+  qemu-system-arm
+)
+arm64_toolchain=(-DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake)
+
+# install_arm64 PACKAGE...: PACKAGE, with the arm64 architecture added to dpkg's first
+# when it is missing (install_missing then reads the archive's arm64 lists).
+install_arm64() {
+  if ! dpkg --print-foreign-architectures | grep -qx arm64; then
+    local sudo=()
+    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+    echo "Adding the arm64 architecture to dpkg"
+    "${sudo[@]}" dpkg --add-architecture arm64
+  fi
+  install_missing "$@"
+}
+
+# The package for arm64, with Debian's flags and dependencies for arm64.
+build_arm64_deb() {
+  DEB_HOST_ARCH=arm64 build_deb build-arm64 "${arm64_toolchain[@]}"
+}
+
+build_arm64_tests() {
+  build build-arm64-tests "${arm64_toolchain[@]}" "${desktop[@]}" "${unity[@]}" \
+    -DE2E_WINE_PROGRAM= -DE2E_WINEPREFIX=
+}
+
 command=${1:-run}
 [ $# -gt 0 ] && shift
 case "$command" in
@@ -341,8 +420,13 @@ case "$command" in
         ;;
       web) prepare_browser_tests ;;
       windows) build_windows ON ;;
+      arm64)
+        install_arm64 "${test_packages[@]}" "${package_packages[@]}" "${arm64_test_packages[@]}"
+        build_arm64_tests
+        locked build-arm64 build_arm64_deb
+        ;;
       *)
-        echo "usage: $0 ahead sanitizers | web | windows" >&2
+        echo "usage: $0 ahead sanitizers | web | windows | arm64" >&2
         exit 2
         ;;
     esac
@@ -418,31 +502,7 @@ case "$command" in
     ;;
   package)
     install_missing "${package_packages[@]}"
-    # The package's folders are made as the files are staged: rwxr-xr-x whatever the
-    # builder's umask, so every user can read them and every build is the same.
-    umask 022
-    # Debian's hardening flags, as a Debian build of the package would use them.
-    export DEB_BUILD_MAINT_OPTIONS=hardening=+all
-    configure build-package -DBUILD_TESTING=OFF -DCOLOUR_PATTERN_REQUIRE_ICONS=ON "${desktop[@]}" "${unity[@]}" \
-      "-DCMAKE_CXX_FLAGS=$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)" \
-      "-DCMAKE_EXE_LINKER_FLAGS=$(dpkg-buildflags --get LDFLAGS)"
-    cmake --build build-package -j "$jobs"
-    rm -f build-package/colour-pattern_*.deb
-    (cd build-package && cpack -G DEB)
-    deb=$(ls build-package/colour-pattern_*.deb)
-    # CPack counts its staging folders' own sizes into Installed-Size, and those depend on
-    # the file system; dpkg-deb packs the same tree again with the size counted as
-    # dpkg-gencontrol counts it (each file's KiB rounded up, 1 for each folder), its
-    # members in name order and dated by SOURCE_DATE_EPOCH.
-    tree=build-package/deb-tree
-    rm -rf "$tree"
-    dpkg-deb -R "$deb" "$tree"
-    size=$(find "$tree" -mindepth 1 -path "$tree/DEBIAN" -prune -o \( -type f -printf '%s\n' -o -printf '1\n' \) |
-      awk '{kib += int(($1 + 1023) / 1024)} END {print kib}')
-    sed -i "s/^Installed-Size: .*/Installed-Size: $size/" "$tree/DEBIAN/control"
-    dpkg-deb --root-owner-group -Zgzip -b "$tree" "$deb" >/dev/null
-    rm -rf "$tree"
-    echo "$deb"
+    build_deb build-package
     ;;
   packages)
     # `packages test`: only what ./dev.sh test needs, so that CI can start the tests while
@@ -455,8 +515,9 @@ case "$command" in
     npm=()
     command -v npm >/dev/null || npm=(npm)
     ensure_deb_src
-    install_missing "${sanitizer_packages[@]}" "${fuzz_packages[@]}" "${lint_packages[@]}" \
-      "${package_packages[@]}" "${web_test_packages[@]}" "${windows_packages[@]}" "${npm[@]}"
+    install_arm64 "${sanitizer_packages[@]}" "${fuzz_packages[@]}" "${lint_packages[@]}" \
+      "${package_packages[@]}" "${web_test_packages[@]}" "${windows_packages[@]}" "${npm[@]}" \
+      "${arm64_test_packages[@]}"
     ;;
   windows)
     if [ "${1:-}" != test ]; then
@@ -473,8 +534,21 @@ case "$command" in
       run_tests build -L wine "$@"
     fi
     ;;
+  arm64)
+    if [ "${1:-}" != test ]; then
+      install_arm64 "${package_packages[@]}" "${arm64_packages[@]}"
+      locked build-arm64 build_arm64_deb
+    else
+      shift
+      install_arm64 "${test_packages[@]}" "${package_packages[@]}" "${arm64_test_packages[@]}"
+      build_arm64_tests
+      run_tests build-arm64-tests "$@"
+      # The package as a user installs it, its program run under qemu-user.
+      packaging/check-package.sh arm64
+    fi
+    ;;
   *)
-    echo "usage: $0 run | test [ctest args] | sanitizers | fuzz [seconds] | bench | lint | screenshot | package | web [serve|build|test|figures|screenshot] | windows [test] | packages [test] | ahead sanitizers|web|windows" >&2
+    echo "usage: $0 run | test [ctest args] | sanitizers | fuzz [seconds] | bench | lint | screenshot | package | web [serve|build|test|figures|screenshot] | windows [test] | arm64 [test] | packages [test] | ahead sanitizers|web|windows|arm64" >&2
     exit 2
     ;;
 esac

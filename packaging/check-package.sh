@@ -6,7 +6,11 @@
 # with the app id that is the desktop entry's file name and the metainfo's id, its manual
 # page reads, and removing and purging it leaves none of its files behind.
 #
-#   packaging/check-package.sh        (from anywhere; needs root or sudo for apt-get)
+#   packaging/check-package.sh [ARCH] (from anywhere; needs root or sudo for apt-get)
+#
+# ARCH: this machine's architecture (the default: ./dev.sh package's package), or arm64
+# (./dev.sh arm64's package, installed beside this machine's libraries through multiarch,
+# its program run under qemu-user).
 #
 # Exits non-zero at the first check that fails.
 set -euo pipefail
@@ -19,13 +23,26 @@ sudo=()
 step() { printf '== %s (%ds)\n' "$1" $((SECONDS - started)); }
 fail() { echo "check-package: $*" >&2; exit 1; }
 
+# What builds the package, where it is, and what runs its program on this machine.
+arch=${1:-$(dpkg --print-architecture)}
+emulator=()
+if [ "$arch" = "$(dpkg --print-architecture)" ]; then
+  build=(./dev.sh package) dir=build-package
+elif [ "$arch" = arm64 ]; then
+  build=(./dev.sh arm64) dir=build-arm64 emulator=(qemu-aarch64)
+else
+  fail "no build for architecture '$arch': this machine's ($(dpkg --print-architecture)) or arm64"
+fi
+pkg=colour-pattern:$arch
+
 step "building the package"
-./dev.sh package
-debs=(build-package/colour-pattern_*.deb)
+"${build[@]}"
+debs=("$dir"/colour-pattern_*.deb)
 [ ${#debs[@]} -eq 1 ] || fail "expected one package, found: ${debs[*]}"
 deb=$root/${debs[0]}
 version=$(dpkg-deb -f "$deb" Version)
-arch=$(dpkg-deb -f "$deb" Architecture)
+[ "$(dpkg-deb -f "$deb" Architecture)" = "$arch" ] ||
+  fail "$deb is for $(dpkg-deb -f "$deb" Architecture), not $arch"
 [ "$(basename "$deb")" = "colour-pattern_${version}_${arch}.deb" ] || fail "unexpected name $deb"
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "$(basename "$deb"): Depends: $depends"
@@ -52,15 +69,20 @@ desktop-file-validate "$work"/contents/usr/share/applications/*.desktop
 appstreamcli validate --no-net --pedantic "$work"/contents/usr/share/metainfo/*.metainfo.xml
 
 step "apt-get install"
-if dpkg-query -W -f='${Status}' colour-pattern 2>/dev/null | grep -q "ok installed"; then
-  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get purge -y -q colour-pattern >/dev/null
+# Whichever architecture's is installed (one at a time: they share their files).
+installed=$({ dpkg-query -W -f='${binary:Package}\t${Status}\n' colour-pattern 2>/dev/null || true; } |
+  awk -F '\t' '$2 ~ /ok installed/ {print $1}')
+if [ -n "$installed" ]; then
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get purge -y -q "$installed" >/dev/null
 fi
 "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "$deb"
-dpkg-query -L colour-pattern >"$work/files"
+dpkg-query -L "$pkg" >"$work/files"
 [ "$(command -v colour_pattern)" = /usr/bin/colour_pattern ] || fail "colour_pattern is not on the PATH"
-[ "$(colour_pattern --version)" = "colour_pattern $version" ] ||
-  fail "colour_pattern --version printed '$(colour_pattern --version)'"
-env -u DISPLAY -u WAYLAND_DISPLAY colour_pattern --help | grep -q '^Usage: colour_pattern' ||
+# The installed program as this machine runs it: through the emulator when it is another's.
+program=("${emulator[@]}" /usr/bin/colour_pattern)
+[ "$("${program[@]}" --version)" = "colour_pattern $version" ] ||
+  fail "colour_pattern --version printed '$("${program[@]}" --version)'"
+env -u DISPLAY -u WAYLAND_DISPLAY "${program[@]}" --help | grep -q '^Usage: colour_pattern' ||
   fail "colour_pattern --help printed no usage"
 for size in 16 32 48 64 128 256; do
   grep -q "/usr/share/icons/hicolor/${size}x${size}/apps/.*\.png$" "$work/files" ||
@@ -79,7 +101,8 @@ export DISPLAY=:$(head -n 1 "$work/display")
 # Run from a Wayland desktop, the program would open its window there instead.
 unset WAYLAND_DISPLAY
 window_started=$SECONDS
-colour_pattern 2>"$work/program.log" &
+# (qemu-user runs the program in its own process: the window's pid is this one.)
+"${program[@]}" 2>"$work/program.log" &
 program_pid=$!
 window=$(timeout 20 xdotool search --sync --onlyvisible --pid "$program_pid" --name '^Untitled$' | head -n 1) ||
   { cat "$work/program.log" >&2; fail "the window did not appear"; }
@@ -191,11 +214,11 @@ grep -q "WAYLAND_DISPLAY" "$work/man.txt" && grep -q "^ *DISPLAY" "$work/man.txt
 head -n 3 "$work/man.txt"
 
 step "apt-get remove and purge"
-status() { dpkg-query -W -f='${db:Status-Status}' colour-pattern 2>/dev/null || true; }
-"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get remove -y -q colour-pattern >/dev/null
+status() { dpkg-query -W -f='${db:Status-Status}' "$pkg" 2>/dev/null || true; }
+"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get remove -y -q "$pkg" >/dev/null
 # A package without configuration files is gone after remove; purge whatever is left.
 if [ -n "$(status)" ] && [ "$(status)" != not-installed ]; then
-  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get purge -y -q colour-pattern >/dev/null
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get purge -y -q "$pkg" >/dev/null
 fi
 left_over=()
 while IFS= read -r path; do
@@ -204,6 +227,6 @@ while IFS= read -r path; do
   [ -d "$path" ] && [[ $path == */colour-pattern ]] && left_over+=("$path")
 done <"$work/files"
 [ ${#left_over[@]} -eq 0 ] || fail "left behind after purge: ${left_over[*]}"
-[ -z "$(status)" ] || [ "$(status)" = not-installed ] || fail "dpkg still lists colour-pattern as $(status)"
+[ -z "$(status)" ] || [ "$(status)" = not-installed ] || fail "dpkg still lists $pkg as $(status)"
 
 step "package checks passed"

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# Builds the Debian package, the Windows program with its zip, and the web page here, then
-# again from a copy of the same sources in another folder, later and under another umask,
-# and checks that each artefact is byte for byte the same; for any that is not, it shows
-# what differs.
+# Builds the Debian packages (this machine's and the 64-bit ARM one), the Windows program
+# with its zip, and the web page here, then again from a copy of the same sources in
+# another folder, later and under another umask, and checks that each artefact is byte
+# for byte the same; for any that is not, it shows what differs.
 #
-#   packaging/check-reproducible.sh [package] [windows] [web]   (default: all three)
+#   packaging/check-reproducible.sh [package] [arm64] [windows] [web]   (default: all four)
 #
 # The second builds reuse what the first installed (packages, the Windows SDL2 and
 # GoogleTest) and build only the artefacts, not the tests. Exits non-zero when any differs.
@@ -12,11 +12,11 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 kinds=("$@")
-[ ${#kinds[@]} -gt 0 ] || kinds=(package windows web)
+[ ${#kinds[@]} -gt 0 ] || kinds=(package arm64 windows web)
 for kind in "${kinds[@]}"; do
   case "$kind" in
-    package | windows | web) ;;
-    *) echo "usage: $0 [package] [windows] [web]" >&2; exit 2 ;;
+    package | arm64 | windows | web) ;;
+    *) echo "usage: $0 [package] [arm64] [windows] [web]" >&2; exit 2 ;;
   esac
 done
 
@@ -42,6 +42,7 @@ fi | tar -xf - -C "$copy"
 artefacts() {
   case "$1" in
     package) (cd "$2" && ls build-package/colour-pattern_*.deb) ;;
+    arm64) (cd "$2" && ls build-arm64/colour-pattern_*.deb) ;;
     windows) (cd "$2" && ls build-windows/program/colour_pattern.exe build-windows/colour_pattern-*-win64.zip) ;;
     web) (cd "$2" && find build-web/page -type f | sort && echo build-web/colour_pattern.html) ;;
   esac
@@ -73,6 +74,7 @@ explain() {
 first_build() {
   case "$1" in
     package) ./dev.sh package ;;
+    arm64) ./dev.sh arm64 ;;
     windows) ./dev.sh windows ;;
     web) ./dev.sh web build ;;
   esac

@@ -49,6 +49,8 @@ class PaletteConvert : public ::testing::Test {
   std::unique_ptr<screen::Framebuffer> pixels = std::make_unique<screen::Framebuffer>();
 };
 
+// Both the conversion this machine picks (the AVX2 shuffles on most x86 machines) and the
+// one-lookup-a-pixel one that ARM and older x86 machines run, whichever this machine is.
 TEST_F(PaletteConvert, EqualsThePlainLookupAndLeavesThePaddingAlone) {
   constexpr std::uint32_t kGuard = 0xDEADBEEFu;
   struct Case {
@@ -61,24 +63,33 @@ TEST_F(PaletteConvert, EqualsThePlainLookupAndLeavesThePaddingAlone) {
       {"scrambled palette, tight rows", scrambled_palette(), screen::kWidth},
       {"scrambled palette, odd pitch", scrambled_palette(), screen::kWidth + 3},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    std::vector<std::uint32_t> out(c.pitch * screen::kHeight + 1, kGuard);
-    screen::convert_to_xrgb(*pixels, c.palette, out.data(), c.pitch);
-    int wrong = 0;
-    for (int y = 0; y < screen::kHeight; ++y) {
-      for (std::size_t x = 0; x < c.pitch; ++x) {
-        const std::uint32_t got = out[static_cast<std::size_t>(y) * c.pitch + x];
-        const std::uint32_t want =
-            x < screen::kWidth ? plain_lookup(c.palette, static_cast<int>(x), y) : kGuard;
-        if (got != want && ++wrong <= 5) {
-          ADD_FAILURE() << "pixel (" << x << ", " << y << "): 0x" << std::hex << got << ", want 0x"
-                        << want;
+  using Conversion =
+      void (*)(const screen::Framebuffer&, const Palette&, std::uint32_t*, std::size_t);
+  const struct {
+    const char* name;
+    Conversion convert;
+  } conversions[] = {{"this machine's conversion", screen::convert_to_xrgb},
+                     {"one lookup a pixel", screen::convert_to_xrgb_plain}};
+  for (const auto& conversion : conversions) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(conversion.name) + ", " + c.name);
+      std::vector<std::uint32_t> out(c.pitch * screen::kHeight + 1, kGuard);
+      conversion.convert(*pixels, c.palette, out.data(), c.pitch);
+      int wrong = 0;
+      for (int y = 0; y < screen::kHeight; ++y) {
+        for (std::size_t x = 0; x < c.pitch; ++x) {
+          const std::uint32_t got = out[static_cast<std::size_t>(y) * c.pitch + x];
+          const std::uint32_t want =
+              x < screen::kWidth ? plain_lookup(c.palette, static_cast<int>(x), y) : kGuard;
+          if (got != want && ++wrong <= 5) {
+            ADD_FAILURE() << "pixel (" << x << ", " << y << "): 0x" << std::hex << got
+                          << ", want 0x" << want;
+          }
         }
       }
+      EXPECT_EQ(wrong, 0);
+      EXPECT_EQ(out.back(), kGuard);
     }
-    EXPECT_EQ(wrong, 0);
-    EXPECT_EQ(out.back(), kGuard);
   }
 }
 

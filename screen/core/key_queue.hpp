@@ -13,6 +13,19 @@
 
 namespace screen {
 
+// The orderings, and what each one guards. x86 by itself reorders only a store with a
+// later load, so there (and under qemu-user on x86, which runs ARM code on the x86 memory
+// model) a missing acquire or release shows only through the compiler; ARM reorders
+// loads and stores freely, and each pair below is what keeps its cores in step:
+// - push's release store of written_ with the acquire loads of written_ (pop, discard,
+//   empty, size, wait_for_key, and the wake-up's own): the key is in its slot before the
+//   consumer sees the counter say so; without it the consumer could read a stale slot.
+// - pop's release store of read_ with push's acquire load of read_: the
+//   consumer has read a slot before the producer sees it free, so a key is never
+//   overwritten while it is still being read.
+// - Each side loads its own counter relaxed: it is that counter's only writer.
+// - The wake-up's sequentially consistent read-modify-write (key_wait.hpp) orders the
+//   counter's store before the check for a sleeper: x86 reorders that store and load too.
 template <typename Wake>
 class BasicKeyQueue {
  public:

@@ -13,20 +13,6 @@ namespace {
 constexpr int kWordsPerRow = kWidth / Framebuffer::kPixelsPerWord;
 static_assert(kWordsPerRow % 4 == 0, "the shuffle path converts rows four words at a time");
 
-// One lookup per pixel: the definition the fast path has to match.
-void convert_plain(const Framebuffer& pixels, const std::array<std::uint32_t, 16>& palette,
-                   std::uint32_t* out, std::size_t pitch) {
-  for (int y = 0; y < kHeight; ++y) {
-    std::uint32_t* dst = out + static_cast<std::size_t>(y) * pitch;
-    for (int w = 0; w < kWordsPerRow; ++w) {
-      std::uint64_t word = pixels.published_word(y * kWordsPerRow + w);
-      for (int p = 0; p < Framebuffer::kPixelsPerWord; ++p, word >>= 8) {
-        *dst++ = palette[word & 15];
-      }
-    }
-  }
-}
-
 #if defined(__x86_64__) || defined(__i386__)
 
 // The palette cut into four byte planes (blue, green, red, top byte), so that one byte
@@ -90,6 +76,20 @@ __attribute__((target("avx2"))) void convert_avx2(const Framebuffer& pixels,
 
 }  // namespace
 
+// One lookup per pixel: the definition the fast path has to match.
+void convert_to_xrgb_plain(const Framebuffer& pixels, const std::array<std::uint32_t, 16>& palette,
+                           std::uint32_t* out, std::size_t pitch) {
+  for (int y = 0; y < kHeight; ++y) {
+    std::uint32_t* dst = out + static_cast<std::size_t>(y) * pitch;
+    for (int w = 0; w < kWordsPerRow; ++w) {
+      std::uint64_t word = pixels.published_word(y * kWordsPerRow + w);
+      for (int p = 0; p < Framebuffer::kPixelsPerWord; ++p, word >>= 8) {
+        *dst++ = palette[word & 15];
+      }
+    }
+  }
+}
+
 void convert_to_xrgb(const Framebuffer& pixels, const std::array<std::uint32_t, 16>& palette,
                      std::uint32_t* out, std::size_t pitch) {
 #if defined(__x86_64__) || defined(__i386__)
@@ -99,7 +99,7 @@ void convert_to_xrgb(const Framebuffer& pixels, const std::array<std::uint32_t, 
     return;
   }
 #endif
-  convert_plain(pixels, palette, out, pitch);
+  convert_to_xrgb_plain(pixels, palette, out, pitch);
 }
 
 void convert_to_xrgb_scaled(const Framebuffer& pixels, const std::array<std::uint32_t, 16>& palette,

@@ -5,6 +5,8 @@
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 #include "e2e_config.hpp"
 
@@ -24,9 +26,21 @@ bool all_threads_stopped(pid_t pid) {
   return !error;
 }
 
+// A program under the build's emulator takes several times as long for each step (qemu-user
+// translates its code as it first runs it, on a machine shared with the tests): the hang
+// guards of its waits are as many times longer, as Wine's are.
+constexpr int kEmulatedGuardFactor = 4;
+std::chrono::milliseconds program_guard(std::chrono::milliseconds guard) {
+  return kProgramEmulator.size() == 0 ? guard : guard * kEmulatedGuardFactor;
+}
+
 // A binary this build made, as every start of one is made: the one home for what each
-// such start needs before the binary's path (an emulator for a cross-built one, say).
-ProgramCommand built_program(const char* path) { return ProgramCommand{{path}, {}, {}, {}}; }
+// such start needs before the binary's path (the build's emulator for a cross-built one).
+ProgramCommand built_program(const char* path) {
+  std::vector<std::string> argv(kProgramEmulator.begin(), kProgramEmulator.end());
+  argv.emplace_back(path);
+  return ProgramCommand{std::move(argv), {}, {}, {}};
+}
 }  // namespace
 
 ProgramCommand native_program() { return built_program(kProgramPath); }
@@ -101,7 +115,7 @@ bool Program::reported_sanitizer_error() const {
 
 testing::AssertionResult Program::wait_for_exit_code(int expected,
                                                      std::chrono::milliseconds hang_guard) {
-  const std::optional<int> code = wait_for_exit(hang_guard);
+  const std::optional<int> code = wait_for_exit(program_guard(hang_guard));
   if (!code) return testing::AssertionFailure() << "the program is still running";
   if (*code != expected || reported_sanitizer_error()) {
     return testing::AssertionFailure() << "the program exited with code " << *code << ", stderr:\n"
