@@ -188,7 +188,7 @@ weston_pid=$!
 for _ in $(seq 100); do [ -S "$work/wayland/wayland-check" ] && break; sleep 0.1; done
 [ -S "$work/wayland/wayland-check" ] || { cat "$work/weston.log" >&2; fail "weston did not start"; }
 XDG_RUNTIME_DIR=$work/wayland WAYLAND_DISPLAY=wayland-check WAYLAND_DEBUG=client \
-  colour_pattern 2>"$work/wayland-program.log" &
+  "${program[@]}" 2>"$work/wayland-program.log" &
 program_pid=$!
 app_id=''
 for _ in $(seq 200); do

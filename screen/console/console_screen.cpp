@@ -21,7 +21,6 @@
 #include <unistd.h>
 
 #include <array>
-#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -37,6 +36,7 @@
 #include "console/keyboard_settings.hpp"
 #include "console/kms_display.hpp"
 #include "native/desktop_window.hpp"
+#include "native/poll_wake_host.hpp"
 #include "native/process_end.hpp"
 #include "xkb/xkb_keyboard.hpp"
 
@@ -147,36 +147,6 @@ class VirtualTerminal {
   bool taken_ = false;
 };
 
-// The runtime's host, called on the program thread: it reaches the main thread only
-// through two atomics and the eventfd that wakes its poll.
-class ConsoleHost final : public HostHooks {
- public:
-  explicit ConsoleHost(int wake_fd) : wake_fd_(wake_fd) {}
-
-  void show_now() override {
-    if (!show_requested_.exchange(true, std::memory_order_acq_rel)) wake();
-  }
-  [[noreturn]] void end_process(int exit_code) override {
-    exit_code_.store(exit_code, std::memory_order_release);
-    wake();
-    park_program_thread();
-  }
-
-  bool take_show_request() { return show_requested_.exchange(false, std::memory_order_acquire); }
-  int exit_code() const { return exit_code_.load(std::memory_order_acquire); }
-  static constexpr int kRunning = -1;
-
- private:
-  void wake() const {
-    const std::uint64_t one = 1;
-    while (write(wake_fd_, &one, sizeof one) < 0 && errno == EINTR) {}
-  }
-
-  const int wake_fd_;
-  std::atomic<bool> show_requested_{false};
-  std::atomic<int> exit_code_{kRunning};
-};
-
 // The console's layout (console-setup's file); xkbcommon's default where it has none
 // or where its names do not compile.
 void load_keymap(XkbKeyboard& keyboard, bool num_lock) {
@@ -201,7 +171,7 @@ class ConsoleScreen final : public RefreshedWindow {
  public:
   ConsoleScreen(std::string_view name, std::unique_ptr<VirtualTerminal> terminal,
                 std::unique_ptr<KmsDisplay> display, int wake_fd, int signal_fd,
-                HostedScreen& screen, ConsoleHost& host)
+                HostedScreen& screen, PollWakeHost& host)
       : name_(name),
         terminal_(std::move(terminal)),
         display_(std::move(display)),
@@ -253,7 +223,7 @@ class ConsoleScreen final : public RefreshedWindow {
     if ((fds[1].revents & POLLIN) != 0) {
       std::uint64_t wakes = 0;
       if (read(wake_fd_, &wakes, sizeof wakes) < 0 && errno != EAGAIN) screen_lost();
-      if (const int code = host_.exit_code(); code != ConsoleHost::kRunning) end(code);
+      if (const int code = host_.exit_code(); code != PollWakeHost::kRunning) end(code);
       if (host_.take_show_request()) show_now_ = true;
     }
     return true;
@@ -379,7 +349,7 @@ class ConsoleScreen final : public RefreshedWindow {
   const int wake_fd_;
   const int signal_fd_;
   HostedScreen& screen_;
-  ConsoleHost& host_;
+  PollWakeHost& host_;
   EvdevKeyboards keyboards_;
   XkbKeyboard xkb_;
   RepaintGate gate_;
@@ -409,7 +379,7 @@ std::optional<int> run_on_console(std::string_view name, const Program& program,
   const int wake_fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   if (signal_fd < 0 || wake_fd < 0) return report_open_failure(name, "no signalfd or eventfd");
 
-  ConsoleHost host(wake_fd);
+  PollWakeHost host(wake_fd);
   // Live until the process ends: the program thread holds them.
   auto screen = std::make_unique<HostedScreen>(host);
   auto console = std::make_unique<ConsoleScreen>(name, std::move(terminal), std::move(display),

@@ -13,7 +13,6 @@
 #include <wayland-client.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -26,6 +25,7 @@
 #include "globals.hpp"
 #include "native/desktop_window.hpp"
 #include "native/environment.hpp"
+#include "native/poll_wake_host.hpp"
 #include "native/process_end.hpp"
 #include "shm_buffers.hpp"
 #include "toplevel.hpp"
@@ -55,40 +55,6 @@ class Fd {
 
  private:
   int fd_;
-};
-
-// The runtime's host, called on the program thread: it reaches the main thread only
-// through two atomics and the eventfd that wakes its poll.
-class WaylandHost final : public HostHooks {
- public:
-  explicit WaylandHost(int wake_fd) : wake_fd_(wake_fd) {}
-
-  void show_now() override {
-    // One wake-up for any number of requests not yet taken: the refresh shows them all.
-    if (!show_requested_.exchange(true, std::memory_order_acq_rel)) wake();
-  }
-
-  [[noreturn]] void end_process(int exit_code) override {
-    exit_code_.store(exit_code, std::memory_order_release);
-    wake();
-    park_program_thread();
-  }
-
-  // Main thread, after the eventfd fired.
-  bool take_show_request() { return show_requested_.exchange(false, std::memory_order_acquire); }
-  int exit_code() const { return exit_code_.load(std::memory_order_acquire); }
-  static constexpr int kRunning = -1;
-
- private:
-  void wake() const {
-    const std::uint64_t one = 1;
-    // A full counter (never in practice) already means a wake-up is pending.
-    while (write(wake_fd_, &one, sizeof one) < 0 && errno == EINTR) {}
-  }
-
-  const int wake_fd_;
-  std::atomic<bool> show_requested_{false};
-  std::atomic<int> exit_code_{kRunning};
 };
 
 // The keyboard of the seat: its events go to the xkb keyboard, its keys to the key
@@ -193,7 +159,7 @@ T* bind(wl_registry* registry, std::uint32_t name, const wl_interface& interface
 class Window final : public ToplevelEvents, public RefreshedWindow {
  public:
   Window(const Identity& identity, wl_display* display, Globals& globals, HostedScreen& screen,
-         WaylandHost& host, int wake_fd)
+         PollWakeHost& host, int wake_fd)
       : identity_(identity),
         display_(display),
         screen_(screen),
@@ -328,7 +294,7 @@ class Window final : public ToplevelEvents, public RefreshedWindow {
     if ((fds[1].revents & POLLIN) != 0) {
       std::uint64_t wakes = 0;
       if (read(wake_fd_, &wakes, sizeof wakes) < 0 && errno != EAGAIN) lost_display();
-      if (const int code = host_.exit_code(); code != WaylandHost::kRunning) end(code);
+      if (const int code = host_.exit_code(); code != PollWakeHost::kRunning) end(code);
       if (host_.take_show_request()) show_now_ = true;
     }
     if ((fds[2].revents & POLLIN) != 0) keyboard_.repeat_due();
@@ -371,7 +337,7 @@ class Window final : public ToplevelEvents, public RefreshedWindow {
   const Identity& identity_;
   wl_display* display_;
   HostedScreen& screen_;
-  WaylandHost& host_;
+  PollWakeHost& host_;
   const int wake_fd_;
   Globals& globals_;
   std::unique_ptr<WindowSurface> surface_;
@@ -451,7 +417,7 @@ std::optional<int> run_in_wayland_window(const Identity& identity, const Program
 
   const Fd wake(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
   if (wake.get() < 0) return report_open_failure(identity.name, "no eventfd");
-  WaylandHost host(wake.get());
+  PollWakeHost host(wake.get());
   // Lives until the process ends: the program thread holds it.
   auto screen = std::make_unique<HostedScreen>(host);
   Window window(identity, display.get(), globals, *screen, host, wake.get());
