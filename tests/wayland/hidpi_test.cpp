@@ -147,8 +147,8 @@ TEST(HiDpiKde, At150PercentEachPixelIsA2x2BlockThroughAViewport) {
     return session.program().stderr_text().find("preferred_scale(" + std::string(scale) + ")") !=
            std::string::npos;
   };
-  if (!wait_until(
-          "a preferred scale of 180/120", [&] { return told("180"); }, 5s, 10ms)) {
+  const auto told_150_percent = [&] { return told("180"); };
+  if (!wait_until("a preferred scale of 180/120", told_150_percent, 5s, 10ms)) {
     GTEST_SKIP() << "this kwin gives its nested output no scale of 1.5 (no preferred scale of "
                     "180/120 told in 5 s)";
   }
