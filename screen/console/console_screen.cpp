@@ -96,7 +96,7 @@ class VirtualTerminal {
 
   // Whether this console is the one on the screen.
   bool shown() const {
-    struct stat tty {};
+    struct stat tty = {};
     vt_stat state{};
     if (fstat(fd_, &tty) != 0 || ioctl(fd_, VT_GETSTATE, &state) != 0) return true;
     return minor(tty.st_rdev) == state.v_active;
@@ -272,7 +272,7 @@ class ConsoleScreen final : public RefreshedWindow {
   void device_removed() {
     std::array<char, 4096> events{};
     while (read(device_watch_, events.data(), events.size()) > 0) {}
-    struct stat device {};
+    struct stat device = {};
     if (stat(display_->path().c_str(), &device) != 0 && errno == ENOENT) screen_lost();
   }
 

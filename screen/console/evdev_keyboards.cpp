@@ -59,10 +59,10 @@ void EvdevKeyboards::open_device(const std::string& path) {
   int fd = open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return;
-  struct stat opened {};
+  struct stat opened = {};
   for (const Device& device : devices_) {
     // A device announced twice (created, then its rights given) is opened once.
-    struct stat known {};
+    struct stat known = {};
     if (fstat(fd, &opened) == 0 && fstat(device.fd, &known) == 0 &&
         opened.st_rdev == known.st_rdev) {
       close(fd);
