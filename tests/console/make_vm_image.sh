@@ -30,6 +30,9 @@ if [ -z "$release" ]; then
     dpkg-deb -x "$out"/download/*.deb "$kernel_root"
     rm -rf "$out/download"
   fi
+  # Debian 13's kernel package puts its modules under usr/lib/modules; the tree gets the
+  # /lib of a merged /usr, where depmod and modprobe look for them.
+  [ -e "$kernel_root/lib" ] || [ ! -d "$kernel_root/usr/lib/modules" ] || ln -s usr/lib "$kernel_root/lib"
   release=$(basename "$(ls -d "$kernel_root"/lib/modules/* | head -n 1)")
 fi
 cp "$kernel_root/boot/vmlinuz-$release" "$out/vmlinuz"
