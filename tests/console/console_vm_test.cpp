@@ -14,10 +14,10 @@
 #include <cstdio>
 #include <iostream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "expected_screen.hpp"
+#include "wait.hpp"
 
 namespace console_vm {
 namespace {
@@ -35,19 +35,36 @@ constexpr double kStillCpuBoundPercent = 5.0;
 // on it, which a console left in graphics mode would never draw. Away from the top left,
 // where the console's own cursor may blink.
 testing::AssertionResult console_text_is_back(ConsoleVm& vm) {
-  if (!vm.wait_for_report("text written")) return testing::AssertionFailure() << "no text written";
-  const auto deadline = std::chrono::steady_clock::now() + kHangGuard;
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (const std::optional<Screen> shown = vm.capture()) {
-      for (int y = 64; y < shown->height; ++y) {
-        for (int x = 64; x < shown->width; ++x) {
-          if (shown->at(x, y) != 0) return testing::AssertionSuccess();
+  if (testing::AssertionResult written = vm.wait_for_report("text written"); !written)
+    return written;
+  return e2e::wait_until(
+      "the console's text to show",
+      [&] {
+        const std::optional<Screen> shown = vm.capture();
+        if (!shown) return false;
+        for (int y = 64; y < shown->height; ++y) {
+          for (int x = 64; x < shown->width; ++x) {
+            if (shown->at(x, y) != 0) return true;
+          }
         }
-      }
-    }
-    std::this_thread::sleep_for(100ms);
-  }
-  return testing::AssertionFailure() << "the console's text never showed";
+        return false;
+      },
+      kStepGuard, 100ms);
+}
+
+// The count prompt as it starts, then "7" and Enter: the pattern for 7.
+testing::AssertionResult reach_pattern_7(ConsoleVm& vm) {
+  if (testing::AssertionResult prompt = vm.wait_until_shown(expected::count_prompt()); !prompt)
+    return prompt;
+  vm.type("7");
+  vm.key("ret");
+  return vm.wait_until_shown(expected::auto_frame(7.0f));
+}
+
+// The console switched to `number` from elsewhere.
+testing::AssertionResult switch_to_console(ConsoleVm& vm, int number) {
+  vm.command("chvt " + std::to_string(number));
+  return vm.wait_for_report("switched");
 }
 
 // "q", then a key: exit code 0, and the console back in text mode.
@@ -55,9 +72,16 @@ void end_through_the_end_prompt(ConsoleVm& vm, const expected::Picture& shown) {
   vm.type("q");
   ASSERT_TRUE(vm.wait_until_shown(expected::end_prompt(shown)));
   vm.type("x");
-  const std::optional<int> code = vm.wait_for_exit();
-  ASSERT_TRUE(code) << vm.serial_text();
-  EXPECT_EQ(*code, 0) << vm.serial_text();
+  EXPECT_TRUE(vm.wait_for_exit_code(0));
+  EXPECT_TRUE(console_text_is_back(vm));
+}
+
+// Ended from within the VM by `command` ("term", "kill"): the exit status `code`, and
+// the console back in text mode.
+void end_from_elsewhere(ConsoleVm& vm, const char* command, int code) {
+  ASSERT_TRUE(reach_pattern_7(vm));
+  vm.command(command);
+  EXPECT_TRUE(vm.wait_for_exit_code(code));
   EXPECT_TRUE(console_text_is_back(vm));
 }
 
@@ -145,65 +169,38 @@ void keys_typed_ahead(ConsoleVm& vm) {
 // The console switched away and back, from elsewhere and with Ctrl+Alt+F2: the picture
 // shows again on return, and the keys go on reaching the program.
 void console_switched_away_and_back(ConsoleVm& vm) {
-  ASSERT_TRUE(vm.wait_until_shown(expected::count_prompt()));
-  vm.type("7");
-  vm.key("ret");
   const expected::Picture pattern = expected::auto_frame(7.0f);
-  ASSERT_TRUE(vm.wait_until_shown(pattern));
-  vm.command("chvt 2");
-  ASSERT_TRUE(vm.wait_for_report("switched"));
+  ASSERT_TRUE(reach_pattern_7(vm));
+  ASSERT_TRUE(switch_to_console(vm, 2));
   ASSERT_TRUE(vm.wait_until_not_shown(pattern));
-  vm.command("chvt 1");
-  ASSERT_TRUE(vm.wait_for_report("switched"));
+  ASSERT_TRUE(switch_to_console(vm, 1));
   ASSERT_TRUE(vm.wait_until_shown(pattern));
 
   vm.key("ctrl-alt-f2");
   ASSERT_TRUE(vm.wait_until_not_shown(pattern));
-  vm.command("chvt 1");
-  ASSERT_TRUE(vm.wait_for_report("switched"));
+  ASSERT_TRUE(switch_to_console(vm, 1));
   ASSERT_TRUE(vm.wait_until_shown(pattern));
   end_through_the_end_prompt(vm, pattern);
 }
 
 // SIGTERM from elsewhere ends it by that signal, the console back in text mode.
 void sigterm_gives_the_console_back(ConsoleVm& vm) {
-  ASSERT_TRUE(vm.wait_until_shown(expected::count_prompt()));
-  vm.type("7");
-  vm.key("ret");
-  ASSERT_TRUE(vm.wait_until_shown(expected::auto_frame(7.0f)));
-  vm.command("term");
-  const std::optional<int> code = vm.wait_for_exit();
-  ASSERT_TRUE(code) << vm.serial_text();
-  EXPECT_EQ(*code, 128 + SIGTERM);
-  EXPECT_TRUE(console_text_is_back(vm));
+  end_from_elsewhere(vm, "term", 128 + SIGTERM);
 }
 
 // SIGKILL, which no program can answer: the console is given back all the same, by the
 // process the program left waiting for its end.
 void sigkill_gives_the_console_back(ConsoleVm& vm) {
-  ASSERT_TRUE(vm.wait_until_shown(expected::count_prompt()));
-  vm.type("7");
-  vm.key("ret");
-  ASSERT_TRUE(vm.wait_until_shown(expected::auto_frame(7.0f)));
-  vm.command("kill");
-  const std::optional<int> code = vm.wait_for_exit();
-  ASSERT_TRUE(code) << vm.serial_text();
-  EXPECT_EQ(*code, 128 + SIGKILL);
-  EXPECT_TRUE(console_text_is_back(vm));
+  end_from_elsewhere(vm, "kill", 128 + SIGKILL);
 }
 
 // The display goes under the still pattern (its driver let go of it, as when it is
 // unplugged; qemu unplugs no display device): the program says so in one line and ends
 // with 1.
 void the_screen_lost_ends_it_with_one_line(ConsoleVm& vm) {
-  ASSERT_TRUE(vm.wait_until_shown(expected::count_prompt()));
-  vm.type("7");
-  vm.key("ret");
-  ASSERT_TRUE(vm.wait_until_shown(expected::auto_frame(7.0f)));
+  ASSERT_TRUE(reach_pattern_7(vm));
   vm.command("unbind");
-  const std::optional<int> code = vm.wait_for_exit();
-  ASSERT_TRUE(code) << vm.serial_text();
-  EXPECT_EQ(*code, 1);
+  EXPECT_TRUE(vm.wait_for_exit_code(1));
   EXPECT_NE(vm.serial_text().find("\ncolour_pattern: the screen was lost\r\n"), std::string::npos)
       << vm.serial_text();
 }
@@ -212,29 +209,29 @@ void the_screen_lost_ends_it_with_one_line(ConsoleVm& vm) {
 // draws nothing and takes no keys until the user switches to it, then shows its prompt
 // there and runs as ever; switched away, console 1 is back.
 void started_on_a_console_not_shown(ConsoleVm& vm) {
-  const auto until = std::chrono::steady_clock::now() + 2s;
-  while (std::chrono::steady_clock::now() < until) {
-    const std::optional<Screen> shown = vm.capture();
-    ASSERT_TRUE(shown);
-    ASSERT_FALSE(screen_difference(expected::count_prompt(), *shown, vm.display()).empty())
-        << "the prompt shows on a console that is not the program's";
-    std::this_thread::sleep_for(100ms);
-  }
+  // Watched for two seconds: every look reads the screen, and none shows the prompt.
+  bool unreadable = false;
+  const testing::AssertionResult prompt_shown = e2e::wait_until(
+      "the prompt to show on a console that is not the program's",
+      [&] {
+        const std::optional<Screen> shown = vm.capture();
+        unreadable = unreadable || !shown;
+        return shown && screen_difference(expected::count_prompt(), *shown, vm.display()).empty();
+      },
+      2s, 100ms);
+  ASSERT_FALSE(unreadable) << "the screen could not be read";
+  ASSERT_FALSE(prompt_shown) << "the prompt shows on a console that is not the program's";
   vm.type("7");  // to console 1, not to the program
   vm.key("ret");
-  ASSERT_EQ(vm.wait_for_report("tty1"), "7");
-  vm.command("chvt 2");
-  ASSERT_TRUE(vm.wait_for_report("switched"));
-  ASSERT_TRUE(vm.wait_until_shown(expected::count_prompt()));
-  vm.type("7");
-  vm.key("ret");
+  std::string typed_on_tty1;
+  ASSERT_TRUE(vm.wait_for_report("tty1", &typed_on_tty1));
+  ASSERT_EQ(typed_on_tty1, "7");
+  ASSERT_TRUE(switch_to_console(vm, 2));
   const expected::Picture pattern = expected::auto_frame(7.0f);
-  ASSERT_TRUE(vm.wait_until_shown(pattern));
-  vm.command("chvt 1");
-  ASSERT_TRUE(vm.wait_for_report("switched"));
+  ASSERT_TRUE(reach_pattern_7(vm));
+  ASSERT_TRUE(switch_to_console(vm, 1));
   ASSERT_TRUE(vm.wait_until_not_shown(pattern));
-  vm.command("chvt 2");
-  ASSERT_TRUE(vm.wait_for_report("switched"));
+  ASSERT_TRUE(switch_to_console(vm, 2));
   ASSERT_TRUE(vm.wait_until_shown(pattern));
   end_through_the_end_prompt(vm, pattern);
 }
@@ -270,7 +267,9 @@ TEST_P(ConsoleBoot, RunsAtTheTextConsole) {
   if (GetParam().console == 1) {
     ASSERT_TRUE(vm.wait_until_shown(expected::count_prompt()));
     vm.command("uid");
-    EXPECT_EQ(vm.wait_for_report("uid"), GetParam().as_user ? "1000" : "0");
+    std::string uid;
+    EXPECT_TRUE(vm.wait_for_report("uid", &uid));
+    EXPECT_EQ(uid, GetParam().as_user ? "1000" : "0");
   }
   GetParam().run(vm);
 }
