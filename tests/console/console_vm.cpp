@@ -5,6 +5,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <csignal>
@@ -84,6 +85,50 @@ std::pair<std::string, bool> qcode_of(char c) {
     default: throw std::invalid_argument(std::string("no key types ") + c);
   }
 }
+
+}  // namespace
+
+std::string qmp_keys(std::string_view keysym) {
+  static const std::pair<std::string_view, std::string_view> kNamed[] = {
+      {"Return", "ret"},
+      {"BackSpace", "backspace"},
+      {"space", "spc"},
+      {"Escape", "esc"},
+      {"Up", "up"},
+      {"Down", "down"},
+      {"Left", "left"},
+      {"Right", "right"},
+      {"Tab", "tab"},
+      {"Num_Lock", "num_lock"},
+      {"KP_Decimal", "kp_decimal"},
+      {"KP_Separator", "kp_decimal"},
+      {"period", "dot"},
+      {"comma", "comma"},
+      {"minus", "minus"}};
+  std::string keys;
+  for (;;) {
+    const auto plus = keysym.find('+', 1);
+    const std::string_view name = keysym.substr(0, plus);
+    if (plus == std::string_view::npos) {
+      if (const auto* named = std::find_if(std::begin(kNamed), std::end(kNamed),
+                                           [&](const auto& n) { return n.first == name; });
+          named != std::end(kNamed)) {
+        return keys + std::string(named->second);
+      }
+      if (name.size() >= 2 && name.front() == 'F' &&
+          std::isdigit(static_cast<unsigned char>(name[1]))) {
+        return keys + "f" + std::string(name.substr(1));
+      }
+      if (name.size() != 1) throw std::invalid_argument("no QMP key for " + std::string(name));
+      const auto [code, shift] = qcode_of(name.front());
+      return keys + (shift ? "shift-" : "") + code;
+    }
+    keys += std::string(name) + "-";  // ctrl, alt, shift: QMP's names too
+    keysym.remove_prefix(plus + 1);
+  }
+}
+
+namespace {
 
 json key_list(std::string_view keys) {
   json list = json::array();

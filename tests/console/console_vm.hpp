@@ -49,6 +49,11 @@ using Screen = e2e::RgbImage;
 std::string screen_difference(const expected::Picture& want, const Screen& shown,
                               const VmDisplay& display);
 
+// The QMP key names, joined by "-", of a key the window tests name by its keysym,
+// modifiers joined by "+": "ctrl+1" is "ctrl-1", "Q" "shift-q", "Return" "ret". The
+// keypad's decimal key is "kp_decimal" whether the layout puts a point or a comma on it.
+std::string qmp_keys(std::string_view keysym);
+
 class ConsoleVm {
  public:
   // Boots the VM (`keymap`: the console's XKBLAYOUT, none: the default) and waits for
@@ -92,6 +97,9 @@ class ConsoleVm {
   std::optional<double> cpu_percent(std::chrono::milliseconds span);
 
   const VmDisplay& display() const { return display_; }
+  // The program's runs so far, for a caller that starts it again ("again").
+  int runs() const { return runs_; }
+  void count_run() { ++runs_; }
 
  private:
   // Sends one QMP command (its JSON) and returns the answer's line; events are skipped.
@@ -112,6 +120,7 @@ class ConsoleVm {
   bool serial_closed_ = false;
   std::vector<std::string> lines_;
   std::size_t next_line_ = 0;
+  int runs_ = 0;
 };
 
 }  // namespace console_vm
