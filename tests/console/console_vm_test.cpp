@@ -5,7 +5,9 @@
 // the other, as a user at the console would: the count prompt as it starts, the count's
 // entry with Backspace, the patterns, the manual entry, keys typed ahead, the console
 // switched away and back, the end prompt and exit code 0 or SIGTERM, and the console's
-// text mode back afterwards. A still picture's CPU, read inside the VM, is a figure.
+// text mode back afterwards. A still picture's CPU, read inside the VM, is a figure. The
+// window tests' shared scenarios run at the console as well, as a kind of session of
+// their fixture (console_session_test.cpp).
 #include "console_vm.hpp"
 
 #include <gtest/gtest.h>
@@ -67,6 +69,16 @@ testing::AssertionResult switch_to_console(ConsoleVm& vm, int number) {
   return vm.wait_for_report("switched");
 }
 
+// Console `away` switched to from elsewhere, then `back`, the program's: `picture` goes,
+// and shows again on return.
+testing::AssertionResult away_and_back(ConsoleVm& vm, const expected::Picture& picture, int away,
+                                       int back) {
+  if (testing::AssertionResult switched = switch_to_console(vm, away); !switched) return switched;
+  if (testing::AssertionResult gone = vm.wait_until_not_shown(picture); !gone) return gone;
+  if (testing::AssertionResult switched = switch_to_console(vm, back); !switched) return switched;
+  return vm.wait_until_shown(picture);
+}
+
 // "q", then a key: exit code 0, and the console back in text mode.
 void end_through_the_end_prompt(ConsoleVm& vm, const expected::Picture& shown) {
   vm.type("q");
@@ -99,18 +111,17 @@ struct BootCase {
 
 void PrintTo(const BootCase& c, std::ostream* os) { *os << c.name; }
 
-// The count's entry with Backspace, the pattern for 7 and its CPU while still, the
-// manual entry's typed colours, the end prompt.
-void count_entry_pattern_and_manual_entry(ConsoleVm& vm) {
+// The count's entry emptied with Backspace, the pattern for 7 and its CPU while still,
+// the end prompt. The count's echo and the manual entry's typed colours on this display
+// are the console session's scenarios (console_session_test.cpp).
+void still_pattern_and_its_cpu(ConsoleVm& vm) {
   ASSERT_TRUE(vm.wait_until_shown(expected::count_prompt()));
-  vm.type("12");
-  ASSERT_TRUE(vm.wait_until_shown(expected::count_prompt("12")));
-  vm.key("backspace");
-  ASSERT_TRUE(vm.wait_until_shown(expected::count_prompt("1")));
+  vm.type("1");
   vm.key("backspace");
   vm.type("7");
   vm.key("ret");
-  ASSERT_TRUE(vm.wait_until_shown(expected::auto_frame(7.0f)));
+  const expected::Picture pattern = expected::auto_frame(7.0f);
+  ASSERT_TRUE(vm.wait_until_shown(pattern));
 
   const std::optional<double> cpu = vm.cpu_percent(3s);
   ASSERT_TRUE(cpu) << vm.serial_text();
@@ -118,19 +129,7 @@ void count_entry_pattern_and_manual_entry(ConsoleVm& vm) {
   std::printf("CPU of the program at the still pattern, inside the VM: %.2f %% of one core\n",
               *cpu);
   EXPECT_LT(*cpu, kStillCpuBoundPercent);
-
-  vm.type("w");
-  ASSERT_TRUE(vm.wait_until_shown(expected::count_prompt()));
-  vm.type("3");
-  vm.key("ret");
-  const std::vector<screen::PaletteIndex> typed = {4, 12, 14};
-  for (const char* value : {"4", "12", "14"}) {
-    vm.type(value);
-    vm.key("ret");
-  }
-  const expected::Picture frame = expected::frame(typed, 3.0f);
-  ASSERT_TRUE(vm.wait_until_shown(frame));
-  end_through_the_end_prompt(vm, frame);
+  end_through_the_end_prompt(vm, pattern);
 }
 
 // The German layout from the console's settings; its keypad decimal key (a comma there,
@@ -171,10 +170,7 @@ void keys_typed_ahead(ConsoleVm& vm) {
 void console_switched_away_and_back(ConsoleVm& vm) {
   const expected::Picture pattern = expected::auto_frame(7.0f);
   ASSERT_TRUE(reach_pattern_7(vm));
-  ASSERT_TRUE(switch_to_console(vm, 2));
-  ASSERT_TRUE(vm.wait_until_not_shown(pattern));
-  ASSERT_TRUE(switch_to_console(vm, 1));
-  ASSERT_TRUE(vm.wait_until_shown(pattern));
+  ASSERT_TRUE(away_and_back(vm, pattern, 2, 1));
 
   vm.key("ctrl-alt-f2");
   ASSERT_TRUE(vm.wait_until_not_shown(pattern));
@@ -229,16 +225,12 @@ void started_on_a_console_not_shown(ConsoleVm& vm) {
   ASSERT_TRUE(switch_to_console(vm, 2));
   const expected::Picture pattern = expected::auto_frame(7.0f);
   ASSERT_TRUE(reach_pattern_7(vm));
-  ASSERT_TRUE(switch_to_console(vm, 1));
-  ASSERT_TRUE(vm.wait_until_not_shown(pattern));
-  ASSERT_TRUE(switch_to_console(vm, 2));
-  ASSERT_TRUE(vm.wait_until_shown(pattern));
+  ASSERT_TRUE(away_and_back(vm, pattern, 1, 2));
   end_through_the_end_prompt(vm, pattern);
 }
 
 const BootCase kBoots[] = {
-    {"Bochs_1920x1080_CountEntryPatternAndManualEntry", kBochsFullHd, nullptr,
-     count_entry_pattern_and_manual_entry},
+    {"Bochs_1920x1080_StillPatternAndItsCpu", kBochsFullHd, nullptr, still_pattern_and_its_cpu},
     {"Virtio_640x480_German_KeypadDecimalAndPattern640", kVirtioVga, "de",
      keypad_decimal_and_pattern_640},
     {"Bochs_640x480_KeysTypedAhead", kBochsVga, nullptr, keys_typed_ahead},
