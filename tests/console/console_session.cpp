@@ -49,7 +49,8 @@ testing::AssertionResult ConsoleSession::window_is(int width, int height, std::s
 
 void ConsoleSession::type(std::string_view text, int delay_ms) {
   std::vector<std::string> keys;
-  for (const char c : text) keys.push_back(std::string(1, c));
+  keys.reserve(text.size());
+  for (const char c : text) keys.emplace_back(1, c);
   this->keys(keys, delay_ms);
 }
 
@@ -57,6 +58,7 @@ void ConsoleSession::key(std::string_view keysym) { vm_->key(qmp_keys(keysym)); 
 
 void ConsoleSession::keys(const std::vector<std::string>& keysyms, int delay_ms) {
   std::vector<std::string> keys;
+  keys.reserve(keysyms.size());
   for (const std::string& k : keysyms) keys.push_back(qmp_keys(k));
   if (delay_ms == 0) {
     vm_->keys_at_once(keys);

@@ -121,7 +121,9 @@ std::string qmp_keys(std::string_view keysym) {
       }
       if (name.size() != 1) throw std::invalid_argument("no QMP key for " + std::string(name));
       const auto [code, shift] = qcode_of(name.front());
-      return keys + (shift ? "shift-" : "") + code;
+      if (shift) keys += "shift-";
+      keys += code;
+      return keys;
     }
     keys += std::string(name) + "-";  // ctrl, alt, shift: QMP's names too
     keysym.remove_prefix(plus + 1);
