@@ -19,12 +19,16 @@ ConsoleSession::ConsoleSession(std::shared_ptr<ConsoleVm> vm) : vm_(std::move(vm
 }
 
 ConsoleSession::~ConsoleSession() {
-  if (!exit_status(0ms)) {
-    vm_->command("kill");
-    exit_status(kStepGuard);
+  try {
+    if (!exit_status(0ms)) {
+      vm_->command("kill");
+      exit_status(kStepGuard);
+    }
+    // The next run finds the console as a user would: back in text mode.
+    EXPECT_TRUE(vm_->wait_for_report("text written"));
+  } catch (const std::exception& error) {  // qemu gone: the next session says so
+    ADD_FAILURE() << "the run could not be ended: " << error.what();
   }
-  // The next run finds the console as a user would: back in text mode.
-  EXPECT_TRUE(vm_->wait_for_report("text written"));
 }
 
 testing::AssertionResult ConsoleSession::wait_for_window(std::chrono::milliseconds hang_guard) {
