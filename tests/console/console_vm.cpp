@@ -5,6 +5,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <csignal>
@@ -20,21 +21,45 @@ namespace console_vm {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using nlohmann::json;
 
-int connect_unix(const std::filesystem::path& path, Clock::time_point deadline) {
-  for (;;) {
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
-    if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) return fd;
-    close(fd);
-    if (Clock::now() >= deadline)
-      throw std::runtime_error("qemu's socket " + path.string() + " never answered");
-    std::this_thread::sleep_for(20ms);
-  }
+// How long one read of a socket waits for more before its wait looks at the guard again.
+constexpr std::chrono::milliseconds kReadSlice = 100ms;
+// The pause between two screendumps: each one writes the whole mode out as a file.
+constexpr std::chrono::milliseconds kScreenLookPause = 50ms;
+
+int connect_unix(const std::filesystem::path& path, const e2e::Hopeless& qemu_gone) {
+  int connected = -1;
+  const testing::AssertionResult answered = e2e::wait_until(
+      "qemu's socket " + path.string() + " to take a connection",
+      [&] {
+        const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+        if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+          connected = fd;
+          return true;
+        }
+        close(fd);
+        return false;
+      },
+      10s, 20ms, qemu_gone);
+  if (!answered) throw std::runtime_error(answered.message());
+  return connected;
+}
+
+// Appends what `fd` brings within `timeout` to `to` (nothing where nothing came): the one
+// read of qemu's sockets, whose waits are wait_until's. False once qemu has closed it.
+bool read_some(int fd, std::string& to, std::chrono::milliseconds timeout) {
+  pollfd ready{fd, POLLIN, 0};
+  const int polled = poll(&ready, 1, static_cast<int>(timeout.count()));
+  if (polled <= 0) return polled == 0 || errno == EINTR;
+  char buffer[4096];
+  const ssize_t got = read(fd, buffer, sizeof buffer);
+  if (got < 0) return errno == EINTR || errno == EAGAIN;
+  to.append(buffer, static_cast<std::size_t>(got));
+  return got > 0;
 }
 
 void write_all(int fd, std::string_view text) {
@@ -60,6 +85,52 @@ std::pair<std::string, bool> qcode_of(char c) {
     default: throw std::invalid_argument(std::string("no key types ") + c);
   }
 }
+
+}  // namespace
+
+std::string qmp_keys(std::string_view keysym) {
+  static const std::pair<std::string_view, std::string_view> kNamed[] = {
+      {"Return", "ret"},
+      {"BackSpace", "backspace"},
+      {"space", "spc"},
+      {"Escape", "esc"},
+      {"Up", "up"},
+      {"Down", "down"},
+      {"Left", "left"},
+      {"Right", "right"},
+      {"Tab", "tab"},
+      {"Num_Lock", "num_lock"},
+      {"KP_Decimal", "kp_decimal"},
+      {"KP_Separator", "kp_decimal"},
+      {"period", "dot"},
+      {"comma", "comma"},
+      {"minus", "minus"}};
+  std::string keys;
+  for (;;) {
+    const auto plus = keysym.find('+', 1);
+    const std::string_view name = keysym.substr(0, plus);
+    if (plus == std::string_view::npos) {
+      if (const auto* named = std::find_if(std::begin(kNamed), std::end(kNamed),
+                                           [&](const auto& n) { return n.first == name; });
+          named != std::end(kNamed)) {
+        return keys + std::string(named->second);
+      }
+      if (name.size() >= 2 && name.front() == 'F' &&
+          std::isdigit(static_cast<unsigned char>(name[1]))) {
+        return keys + "f" + std::string(name.substr(1));
+      }
+      if (name.size() != 1) throw std::invalid_argument("no QMP key for " + std::string(name));
+      const auto [code, shift] = qcode_of(name.front());
+      if (shift) keys += "shift-";
+      keys += code;
+      return keys;
+    }
+    keys += std::string(name) + "-";  // ctrl, alt, shift: QMP's names too
+    keysym.remove_prefix(plus + 1);
+  }
+}
+
+namespace {
 
 json key_list(std::string_view keys) {
   json list = json::array();
@@ -105,20 +176,21 @@ std::string screen_difference(const expected::Picture& want, const Screen& shown
            ", not " + std::to_string(display.width) + " x " + std::to_string(display.height);
   }
   const int w = screen::kWidth * display.scale, h = screen::kHeight * display.scale;
-  std::vector<std::uint32_t> area(static_cast<std::size_t>(w) * h);
+  Screen area{w, h, std::vector<std::uint32_t>(static_cast<std::size_t>(w) * h)};
   for (int y = 0; y < shown.height; ++y) {
     for (int x = 0; x < shown.width; ++x) {
       const bool inside =
           x >= display.left && x < display.left + w && y >= display.top && y < display.top + h;
       if (inside) {
-        area[static_cast<std::size_t>(y - display.top) * w + (x - display.left)] = shown.at(x, y);
+        area.pixels[static_cast<std::size_t>(y - display.top) * w + (x - display.left)] =
+            shown.at(x, y);
       } else if (shown.at(x, y) != 0) {
         return "the display is not black around the picture: (" + std::to_string(x) + ", " +
                std::to_string(y) + ") is " + std::to_string(shown.at(x, y));
       }
     }
   }
-  return expected::difference(want, expected::XrgbView{w, h, area, display.scale});
+  return e2e::window_difference(want, area, display.scale);
 }
 
 ConsoleVm::ConsoleVm(const VmDisplay& display, const char* keymap, bool as_user, int console)
@@ -149,14 +221,14 @@ ConsoleVm::ConsoleVm(const VmDisplay& display, const char* keymap, bool as_user,
   }
   options.capture_stderr = true;
   qemu_ = std::make_unique<e2e::ChildProcess>(options);
-  const auto deadline = Clock::now() + 10s;
-  qmp_fd_ = connect_unix(monitor, deadline);
-  serial_fd_ = connect_unix(serial, deadline);
+  qmp_fd_ = connect_unix(monitor, e2e::while_running(*qemu_, "qemu"));
+  serial_fd_ = connect_unix(serial, e2e::while_running(*qemu_, "qemu"));
   qmp("");  // the greeting
   qmp(R"({"execute":"qmp_capabilities"})");
   qmp(R"({"execute":"cont"})");
-  if (!wait_for_report("started", kBootGuard)) {
-    throw std::runtime_error("the VM did not start the program; its serial line:\n" + serial_all_ +
+  if (const testing::AssertionResult started = wait_for_report("started", nullptr, kBootGuard);
+      !started) {
+    throw std::runtime_error("the VM did not start the program: " + std::string(started.message()) +
                              "\nqemu: " + qemu_->captured_output());
   }
 }
@@ -174,37 +246,47 @@ ConsoleVm::~ConsoleVm() {
   std::filesystem::remove_all(dir_, ignored);
 }
 
+e2e::Hopeless ConsoleVm::while_the_vm_runs() {
+  return [this, qemu_gone = e2e::while_running(*qemu_, "qemu")]() -> std::optional<std::string> {
+    if (std::optional<std::string> gone = qemu_gone()) return gone;
+    if (serial_closed_) return "qemu closed the serial line";
+    return std::nullopt;
+  };
+}
+
 std::string ConsoleVm::qmp(const std::string& command) {
   if (!command.empty()) write_all(qmp_fd_, command + "\n");
-  const auto deadline = Clock::now() + kHangGuard;
-  for (;;) {
+  std::optional<std::string> answer;
+  const auto answered = [&] {
     for (auto end = qmp_pending_.find('\n'); end != std::string::npos;
          end = qmp_pending_.find('\n')) {
       std::string line = qmp_pending_.substr(0, end);
       qmp_pending_.erase(0, end + 1);
-      if (command.empty() || line.find("\"event\"") == std::string::npos) return line;
+      if (command.empty() || line.find("\"event\"") == std::string::npos) {
+        answer = std::move(line);
+        return true;
+      }
     }
-    pollfd fd{qmp_fd_, POLLIN, 0};
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-    if (left.count() <= 0 || poll(&fd, 1, static_cast<int>(left.count())) <= 0)
-      throw std::runtime_error("QMP did not answer " + command);
-    char buffer[4096];
-    const ssize_t got = read(qmp_fd_, buffer, sizeof buffer);
-    if (got <= 0) throw std::runtime_error("QMP closed its socket on " + command);
-    qmp_pending_.append(buffer, static_cast<std::size_t>(got));
-  }
+    return false;
+  };
+  const testing::AssertionResult came = e2e::wait_until(
+      "QMP's answer to " + (command.empty() ? std::string("its greeting") : command),
+      [&] {
+        if (answered()) return true;
+        if (!read_some(qmp_fd_, qmp_pending_, kReadSlice))
+          throw std::runtime_error("QMP closed its socket on " + command);
+        return answered();
+      },
+      kStepGuard, 0ms, e2e::while_running(*qemu_, "qemu"));
+  if (!came) throw std::runtime_error(came.message());
+  return *answer;
 }
 
-bool ConsoleVm::read_serial(Clock::time_point deadline) {
-  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-  pollfd fd{serial_fd_, POLLIN, 0};
-  if (poll(&fd, 1, static_cast<int>(std::max<long>(left.count(), 0))) <= 0) return false;
-  char buffer[4096];
-  const ssize_t got = read(serial_fd_, buffer, sizeof buffer);
-  if (got <= 0) return false;
-  serial_all_.append(buffer, static_cast<std::size_t>(got));
-  serial_pending_.append(buffer, static_cast<std::size_t>(got));
+void ConsoleVm::read_serial(std::chrono::milliseconds timeout) {
+  std::string got;
+  serial_closed_ = !read_some(serial_fd_, got, timeout);
+  serial_all_ += got;
+  serial_pending_ += got;
   for (auto end = serial_pending_.find('\n'); end != std::string::npos;
        end = serial_pending_.find('\n')) {
     std::string line = serial_pending_.substr(0, end);
@@ -212,34 +294,45 @@ bool ConsoleVm::read_serial(Clock::time_point deadline) {
     lines_.push_back(line);
     serial_pending_.erase(0, end + 1);
   }
-  return true;
 }
 
 void ConsoleVm::command(std::string_view line) { write_all(serial_fd_, std::string(line) + "\n"); }
 
-std::optional<std::string> ConsoleVm::wait_for_report(std::string_view prefix,
-                                                      std::chrono::milliseconds guard) {
+testing::AssertionResult ConsoleVm::wait_for_report(std::string_view prefix, std::string* rest,
+                                                    std::chrono::milliseconds guard) {
   const std::string wanted = "vm: " + std::string(prefix);
-  const auto deadline = Clock::now() + guard;
-  for (;;) {
+  const auto reported = [&] {
     while (next_line_ < lines_.size()) {
       const std::string& line = lines_[next_line_++];
       // A report may follow the kernel's or the program's text on the same line.
       if (const auto at = line.find(wanted); at != std::string::npos) {
-        std::string rest = line.substr(at + wanted.size());
-        if (!rest.empty() && rest.front() == ' ') rest.erase(0, 1);
-        return rest;
+        std::string after = line.substr(at + wanted.size());
+        if (!after.empty() && after.front() == ' ') after.erase(0, 1);
+        if (rest != nullptr) *rest = std::move(after);
+        return true;
       }
     }
-    if (Clock::now() >= deadline) return std::nullopt;
-    read_serial(deadline);
-  }
+    return false;
+  };
+  testing::AssertionResult came = e2e::wait_until(
+      "the VM's line \"" + wanted + "\"",
+      [&] {
+        if (reported()) return true;
+        read_serial(kReadSlice);
+        return reported();
+      },
+      guard, 0ms, while_the_vm_runs());
+  if (came) return came;
+  return came << "; the serial line:\n" << serial_all_;
 }
 
-std::optional<int> ConsoleVm::wait_for_exit(std::chrono::milliseconds guard) {
-  const std::optional<std::string> status = wait_for_report("exit", guard);
-  if (!status) return std::nullopt;
-  return std::stoi(*status);
+testing::AssertionResult ConsoleVm::wait_for_exit_code(int expected) {
+  std::string status;
+  if (testing::AssertionResult exited = wait_for_report("exit", &status); !exited) return exited;
+  if (status == std::to_string(expected)) return testing::AssertionSuccess();
+  return testing::AssertionFailure()
+         << "the program exited with " << status << ", not " << expected << "; the serial line:\n"
+         << serial_all_;
 }
 
 std::string ConsoleVm::serial_text() const { return serial_all_; }
@@ -269,44 +362,39 @@ std::optional<Screen> ConsoleVm::capture() {
   return read_ppm(file);
 }
 
+std::string ConsoleVm::difference_from(const expected::Picture& want) {
+  const std::optional<Screen> shown = capture();
+  return shown ? screen_difference(want, *shown, display_) : "the screen could not be read";
+}
+
 testing::AssertionResult ConsoleVm::wait_until_shown(const expected::Picture& want,
                                                      std::chrono::milliseconds guard) {
-  const auto deadline = Clock::now() + guard;
-  std::string difference = "the screen could not be read";
-  for (;;) {
-    if (const std::optional<Screen> shown = capture()) {
-      difference = screen_difference(want, *shown, display_);
-      if (difference.empty()) return testing::AssertionSuccess();
-    }
-    if (Clock::now() >= deadline) break;
-    std::this_thread::sleep_for(50ms);
-  }
-  return testing::AssertionFailure()
-         << "the screen never showed the expected picture; last look: " << difference
-         << "\nthe serial line:\n"
-         << serial_all_;
+  std::string difference;
+  testing::AssertionResult shown = e2e::wait_until(
+      "the screen to show the expected picture",
+      [&] { return (difference = difference_from(want)).empty(); }, guard, kScreenLookPause,
+      while_the_vm_runs());
+  if (shown) return shown;
+  return shown << "; last look: " << difference << "\nthe serial line:\n" << serial_all_;
 }
 
 testing::AssertionResult ConsoleVm::wait_until_not_shown(const expected::Picture& picture,
                                                          std::chrono::milliseconds guard) {
-  const auto deadline = Clock::now() + guard;
-  for (;;) {
-    if (const std::optional<Screen> shown = capture();
-        shown && !screen_difference(picture, *shown, display_).empty()) {
-      return testing::AssertionSuccess();
-    }
-    if (Clock::now() >= deadline) break;
-    std::this_thread::sleep_for(50ms);
-  }
-  return testing::AssertionFailure() << "the screen still shows the picture";
+  return e2e::wait_until(
+      "the screen to show something else than the picture",
+      [&] {
+        const std::optional<Screen> shown = capture();
+        return shown && !screen_difference(picture, *shown, display_).empty();
+      },
+      guard, kScreenLookPause, while_the_vm_runs());
 }
 
 std::optional<double> ConsoleVm::cpu_percent(std::chrono::milliseconds span) {
   const auto sample = [&]() -> std::optional<std::array<double, 3>> {
     command("cpu");
-    const std::optional<std::string> report = wait_for_report("cpu");
-    if (!report) return std::nullopt;
-    std::istringstream in(*report);
+    std::string report;
+    if (!wait_for_report("cpu", &report)) return std::nullopt;
+    std::istringstream in(report);
     std::array<double, 3> values{};
     if (!(in >> values[0] >> values[1] >> values[2])) return std::nullopt;
     return values;

@@ -5,7 +5,9 @@
 // the other, as a user at the console would: the count prompt as it starts, the count's
 // entry with Backspace, the patterns, the manual entry, keys typed ahead, the console
 // switched away and back, the end prompt and exit code 0 or SIGTERM, and the console's
-// text mode back afterwards. A still picture's CPU, read inside the VM, is a figure.
+// text mode back afterwards. A still picture's CPU, read inside the VM, is a figure. The
+// window tests' shared scenarios run at the console as well, as a kind of session of
+// their fixture (console_session_test.cpp).
 #include "console_vm.hpp"
 
 #include <gtest/gtest.h>
@@ -14,10 +16,10 @@
 #include <cstdio>
 #include <iostream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "expected_screen.hpp"
+#include "wait.hpp"
 
 namespace console_vm {
 namespace {
@@ -35,19 +37,46 @@ constexpr double kStillCpuBoundPercent = 5.0;
 // on it, which a console left in graphics mode would never draw. Away from the top left,
 // where the console's own cursor may blink.
 testing::AssertionResult console_text_is_back(ConsoleVm& vm) {
-  if (!vm.wait_for_report("text written")) return testing::AssertionFailure() << "no text written";
-  const auto deadline = std::chrono::steady_clock::now() + kHangGuard;
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (const std::optional<Screen> shown = vm.capture()) {
-      for (int y = 64; y < shown->height; ++y) {
-        for (int x = 64; x < shown->width; ++x) {
-          if (shown->at(x, y) != 0) return testing::AssertionSuccess();
+  if (testing::AssertionResult written = vm.wait_for_report("text written"); !written)
+    return written;
+  return e2e::wait_until(
+      "the console's text to show",
+      [&] {
+        const std::optional<Screen> shown = vm.capture();
+        if (!shown) return false;
+        for (int y = 64; y < shown->height; ++y) {
+          for (int x = 64; x < shown->width; ++x) {
+            if (shown->at(x, y) != 0) return true;
+          }
         }
-      }
-    }
-    std::this_thread::sleep_for(100ms);
-  }
-  return testing::AssertionFailure() << "the console's text never showed";
+        return false;
+      },
+      kStepGuard, 100ms);
+}
+
+// The count prompt as it starts, then "7" and Enter: the pattern for 7.
+testing::AssertionResult reach_pattern_7(ConsoleVm& vm) {
+  if (testing::AssertionResult prompt = vm.wait_until_shown(expected::count_prompt()); !prompt)
+    return prompt;
+  vm.type("7");
+  vm.key("ret");
+  return vm.wait_until_shown(expected::auto_frame(7.0f));
+}
+
+// The console switched to `number` from elsewhere.
+testing::AssertionResult switch_to_console(ConsoleVm& vm, int number) {
+  vm.command("chvt " + std::to_string(number));
+  return vm.wait_for_report("switched");
+}
+
+// Console `away` switched to from elsewhere, then `back`, the program's: `picture` goes,
+// and shows again on return.
+testing::AssertionResult away_and_back(ConsoleVm& vm, const expected::Picture& picture, int away,
+                                       int back) {
+  if (testing::AssertionResult switched = switch_to_console(vm, away); !switched) return switched;
+  if (testing::AssertionResult gone = vm.wait_until_not_shown(picture); !gone) return gone;
+  if (testing::AssertionResult switched = switch_to_console(vm, back); !switched) return switched;
+  return vm.wait_until_shown(picture);
 }
 
 // "q", then a key: exit code 0, and the console back in text mode.
@@ -55,9 +84,16 @@ void end_through_the_end_prompt(ConsoleVm& vm, const expected::Picture& shown) {
   vm.type("q");
   ASSERT_TRUE(vm.wait_until_shown(expected::end_prompt(shown)));
   vm.type("x");
-  const std::optional<int> code = vm.wait_for_exit();
-  ASSERT_TRUE(code) << vm.serial_text();
-  EXPECT_EQ(*code, 0) << vm.serial_text();
+  EXPECT_TRUE(vm.wait_for_exit_code(0));
+  EXPECT_TRUE(console_text_is_back(vm));
+}
+
+// Ended from within the VM by `command` ("term", "kill"): the exit status `code`, and
+// the console back in text mode.
+void end_from_elsewhere(ConsoleVm& vm, const char* command, int code) {
+  ASSERT_TRUE(reach_pattern_7(vm));
+  vm.command(command);
+  EXPECT_TRUE(vm.wait_for_exit_code(code));
   EXPECT_TRUE(console_text_is_back(vm));
 }
 
@@ -75,18 +111,17 @@ struct BootCase {
 
 void PrintTo(const BootCase& c, std::ostream* os) { *os << c.name; }
 
-// The count's entry with Backspace, the pattern for 7 and its CPU while still, the
-// manual entry's typed colours, the end prompt.
-void count_entry_pattern_and_manual_entry(ConsoleVm& vm) {
+// The count's entry emptied with Backspace, the pattern for 7 and its CPU while still,
+// the end prompt. The count's echo and the manual entry's typed colours on this display
+// are the console session's scenarios (console_session_test.cpp).
+void still_pattern_and_its_cpu(ConsoleVm& vm) {
   ASSERT_TRUE(vm.wait_until_shown(expected::count_prompt()));
-  vm.type("12");
-  ASSERT_TRUE(vm.wait_until_shown(expected::count_prompt("12")));
-  vm.key("backspace");
-  ASSERT_TRUE(vm.wait_until_shown(expected::count_prompt("1")));
+  vm.type("1");
   vm.key("backspace");
   vm.type("7");
   vm.key("ret");
-  ASSERT_TRUE(vm.wait_until_shown(expected::auto_frame(7.0f)));
+  const expected::Picture pattern = expected::auto_frame(7.0f);
+  ASSERT_TRUE(vm.wait_until_shown(pattern));
 
   const std::optional<double> cpu = vm.cpu_percent(3s);
   ASSERT_TRUE(cpu) << vm.serial_text();
@@ -94,19 +129,7 @@ void count_entry_pattern_and_manual_entry(ConsoleVm& vm) {
   std::printf("CPU of the program at the still pattern, inside the VM: %.2f %% of one core\n",
               *cpu);
   EXPECT_LT(*cpu, kStillCpuBoundPercent);
-
-  vm.type("w");
-  ASSERT_TRUE(vm.wait_until_shown(expected::count_prompt()));
-  vm.type("3");
-  vm.key("ret");
-  const std::vector<screen::PaletteIndex> typed = {4, 12, 14};
-  for (const char* value : {"4", "12", "14"}) {
-    vm.type(value);
-    vm.key("ret");
-  }
-  const expected::Picture frame = expected::frame(typed, 3.0f);
-  ASSERT_TRUE(vm.wait_until_shown(frame));
-  end_through_the_end_prompt(vm, frame);
+  end_through_the_end_prompt(vm, pattern);
 }
 
 // The German layout from the console's settings; its keypad decimal key (a comma there,
@@ -145,65 +168,35 @@ void keys_typed_ahead(ConsoleVm& vm) {
 // The console switched away and back, from elsewhere and with Ctrl+Alt+F2: the picture
 // shows again on return, and the keys go on reaching the program.
 void console_switched_away_and_back(ConsoleVm& vm) {
-  ASSERT_TRUE(vm.wait_until_shown(expected::count_prompt()));
-  vm.type("7");
-  vm.key("ret");
   const expected::Picture pattern = expected::auto_frame(7.0f);
-  ASSERT_TRUE(vm.wait_until_shown(pattern));
-  vm.command("chvt 2");
-  ASSERT_TRUE(vm.wait_for_report("switched"));
-  ASSERT_TRUE(vm.wait_until_not_shown(pattern));
-  vm.command("chvt 1");
-  ASSERT_TRUE(vm.wait_for_report("switched"));
-  ASSERT_TRUE(vm.wait_until_shown(pattern));
+  ASSERT_TRUE(reach_pattern_7(vm));
+  ASSERT_TRUE(away_and_back(vm, pattern, 2, 1));
 
   vm.key("ctrl-alt-f2");
   ASSERT_TRUE(vm.wait_until_not_shown(pattern));
-  vm.command("chvt 1");
-  ASSERT_TRUE(vm.wait_for_report("switched"));
+  ASSERT_TRUE(switch_to_console(vm, 1));
   ASSERT_TRUE(vm.wait_until_shown(pattern));
   end_through_the_end_prompt(vm, pattern);
 }
 
 // SIGTERM from elsewhere ends it by that signal, the console back in text mode.
 void sigterm_gives_the_console_back(ConsoleVm& vm) {
-  ASSERT_TRUE(vm.wait_until_shown(expected::count_prompt()));
-  vm.type("7");
-  vm.key("ret");
-  ASSERT_TRUE(vm.wait_until_shown(expected::auto_frame(7.0f)));
-  vm.command("term");
-  const std::optional<int> code = vm.wait_for_exit();
-  ASSERT_TRUE(code) << vm.serial_text();
-  EXPECT_EQ(*code, 128 + SIGTERM);
-  EXPECT_TRUE(console_text_is_back(vm));
+  end_from_elsewhere(vm, "term", 128 + SIGTERM);
 }
 
 // SIGKILL, which no program can answer: the console is given back all the same, by the
 // process the program left waiting for its end.
 void sigkill_gives_the_console_back(ConsoleVm& vm) {
-  ASSERT_TRUE(vm.wait_until_shown(expected::count_prompt()));
-  vm.type("7");
-  vm.key("ret");
-  ASSERT_TRUE(vm.wait_until_shown(expected::auto_frame(7.0f)));
-  vm.command("kill");
-  const std::optional<int> code = vm.wait_for_exit();
-  ASSERT_TRUE(code) << vm.serial_text();
-  EXPECT_EQ(*code, 128 + SIGKILL);
-  EXPECT_TRUE(console_text_is_back(vm));
+  end_from_elsewhere(vm, "kill", 128 + SIGKILL);
 }
 
 // The display goes under the still pattern (its driver let go of it, as when it is
 // unplugged; qemu unplugs no display device): the program says so in one line and ends
 // with 1.
 void the_screen_lost_ends_it_with_one_line(ConsoleVm& vm) {
-  ASSERT_TRUE(vm.wait_until_shown(expected::count_prompt()));
-  vm.type("7");
-  vm.key("ret");
-  ASSERT_TRUE(vm.wait_until_shown(expected::auto_frame(7.0f)));
+  ASSERT_TRUE(reach_pattern_7(vm));
   vm.command("unbind");
-  const std::optional<int> code = vm.wait_for_exit();
-  ASSERT_TRUE(code) << vm.serial_text();
-  EXPECT_EQ(*code, 1);
+  EXPECT_TRUE(vm.wait_for_exit_code(1));
   EXPECT_NE(vm.serial_text().find("\ncolour_pattern: the screen was lost\r\n"), std::string::npos)
       << vm.serial_text();
 }
@@ -212,36 +205,32 @@ void the_screen_lost_ends_it_with_one_line(ConsoleVm& vm) {
 // draws nothing and takes no keys until the user switches to it, then shows its prompt
 // there and runs as ever; switched away, console 1 is back.
 void started_on_a_console_not_shown(ConsoleVm& vm) {
-  const auto until = std::chrono::steady_clock::now() + 2s;
-  while (std::chrono::steady_clock::now() < until) {
-    const std::optional<Screen> shown = vm.capture();
-    ASSERT_TRUE(shown);
-    ASSERT_FALSE(screen_difference(expected::count_prompt(), *shown, vm.display()).empty())
-        << "the prompt shows on a console that is not the program's";
-    std::this_thread::sleep_for(100ms);
-  }
+  // Watched for two seconds: every look reads the screen, and none shows the prompt.
+  bool unreadable = false;
+  const testing::AssertionResult prompt_shown = e2e::wait_until(
+      "the prompt to show on a console that is not the program's",
+      [&] {
+        const std::optional<Screen> shown = vm.capture();
+        unreadable = unreadable || !shown;
+        return shown && screen_difference(expected::count_prompt(), *shown, vm.display()).empty();
+      },
+      2s, 100ms);
+  ASSERT_FALSE(unreadable) << "the screen could not be read";
+  ASSERT_FALSE(prompt_shown) << "the prompt shows on a console that is not the program's";
   vm.type("7");  // to console 1, not to the program
   vm.key("ret");
-  ASSERT_EQ(vm.wait_for_report("tty1"), "7");
-  vm.command("chvt 2");
-  ASSERT_TRUE(vm.wait_for_report("switched"));
-  ASSERT_TRUE(vm.wait_until_shown(expected::count_prompt()));
-  vm.type("7");
-  vm.key("ret");
+  std::string typed_on_tty1;
+  ASSERT_TRUE(vm.wait_for_report("tty1", &typed_on_tty1));
+  ASSERT_EQ(typed_on_tty1, "7");
+  ASSERT_TRUE(switch_to_console(vm, 2));
   const expected::Picture pattern = expected::auto_frame(7.0f);
-  ASSERT_TRUE(vm.wait_until_shown(pattern));
-  vm.command("chvt 1");
-  ASSERT_TRUE(vm.wait_for_report("switched"));
-  ASSERT_TRUE(vm.wait_until_not_shown(pattern));
-  vm.command("chvt 2");
-  ASSERT_TRUE(vm.wait_for_report("switched"));
-  ASSERT_TRUE(vm.wait_until_shown(pattern));
+  ASSERT_TRUE(reach_pattern_7(vm));
+  ASSERT_TRUE(away_and_back(vm, pattern, 1, 2));
   end_through_the_end_prompt(vm, pattern);
 }
 
 const BootCase kBoots[] = {
-    {"Bochs_1920x1080_CountEntryPatternAndManualEntry", kBochsFullHd, nullptr,
-     count_entry_pattern_and_manual_entry},
+    {"Bochs_1920x1080_StillPatternAndItsCpu", kBochsFullHd, nullptr, still_pattern_and_its_cpu},
     {"Virtio_640x480_German_KeypadDecimalAndPattern640", kVirtioVga, "de",
      keypad_decimal_and_pattern_640},
     {"Bochs_640x480_KeysTypedAhead", kBochsVga, nullptr, keys_typed_ahead},
@@ -270,7 +259,9 @@ TEST_P(ConsoleBoot, RunsAtTheTextConsole) {
   if (GetParam().console == 1) {
     ASSERT_TRUE(vm.wait_until_shown(expected::count_prompt()));
     vm.command("uid");
-    EXPECT_EQ(vm.wait_for_report("uid"), GetParam().as_user ? "1000" : "0");
+    std::string uid;
+    EXPECT_TRUE(vm.wait_for_report("uid", &uid));
+    EXPECT_EQ(uid, GetParam().as_user ? "1000" : "0");
   }
   GetParam().run(vm);
 }

@@ -53,32 +53,40 @@ fi
 
 # The program on its console, its stderr on the serial line; its exit status said when it
 # ends, then text written on its console, which shows only where it is back in text mode.
-(
-  run /usr/bin/colour_pattern <>"$tty" >&0 2>&3 &
-  echo $! >/tmp/pid
-  wait $!
-  status=$?
-  say "exit $status"
-  printf '\033[2J\033[12;10H%s\n' "the console is back" >"$tty"
-  say "text written"
-) &
-# The program's own process: su and setsid may stand between it and the job, and the
-# process it forks to give the console back after it comes later.
-until [ -s /tmp/pid ]; do sleep 0.05; done
-pid=''
-tries=0
-until [ -n "$pid" ] || [ $tries -ge 100 ]; do
-  pid=$(pidof colour_pattern | tr ' ' '\n' | sort -n | head -n 1)
-  tries=$((tries + 1))
-  [ -n "$pid" ] || sleep 0.05
-done
-[ -n "$pid" ] || pid=$(cat /tmp/pid)
-say "started $pid"
+# Run once at boot, and again on "again" once a run has ended.
+pid=0
+start_program() {
+  rm -f /tmp/pid
+  (
+    run /usr/bin/colour_pattern <>"$tty" >&0 2>&3 &
+    echo $! >/tmp/pid
+    wait $!
+    status=$?
+    say "exit $status"
+    printf '\033[2J\033[12;10H%s\n' "the console is back" >"$tty"
+    say "text written"
+  ) &
+  # The program's own process: su and setsid may stand between it and the job, and the
+  # process it forks to give the console back after it comes later; a run before this
+  # one had a smaller number.
+  until [ -s /tmp/pid ]; do sleep 0.05; done
+  last=$pid
+  pid=''
+  tries=0
+  until [ -n "$pid" ] || [ $tries -ge 100 ]; do
+    pid=$(pidof colour_pattern | tr ' ' '\n' | awk -v last="$last" '$1 > last' | sort -n | head -n 1)
+    tries=$((tries + 1))
+    [ -n "$pid" ] || sleep 0.05
+  done
+  [ -n "$pid" ] || pid=$(cat /tmp/pid)
+  say "started $pid"
+}
+start_program
 
 # Commands: "cpu" (the program's user and system clock ticks, then the uptime),
 # "chvt N" (the console switched from elsewhere), "term" (SIGTERM), "kill" (SIGKILL),
 # "uid" (the program's real user id), "unbind" (the display's driver lets go of it, as
-# when it is unplugged), "off".
+# when it is unplugged), "again" (the program started anew, once a run has ended), "off".
 while read -r command arg <&3; do
   case $command in
     cpu) say "cpu $(cut -d ' ' -f 14,15 /proc/$pid/stat) $(cut -d ' ' -f 1 /proc/uptime)" ;;
@@ -91,6 +99,7 @@ while read -r command arg <&3; do
       basename "$device" >"$device/driver/unbind"
       say "unbound"
       ;;
+    again) start_program ;;
     off) poweroff -f ;;
   esac
 done

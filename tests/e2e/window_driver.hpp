@@ -92,13 +92,15 @@ class WindowDriver {
   // The display server or compositor goes away under the running program.
   virtual void lose_display() = 0;
 
-  // The program's process: the Linux binary, or the Windows one's Wine process.
+  // The program's process: the Linux binary, or the Windows one's Wine process (a kind
+  // whose program runs elsewhere, in a VM, has none here: the scenarios that need one
+  // are left out on it).
   virtual Program& program() = 0;
-  bool program_running() { return program().running(); }
+  virtual bool program_running() { return program().running(); }
   // The exit code is `expected`, and nothing went wrong on the program's way out (a
   // sanitizer report, say); a failure once the program still runs after `hang_guard`.
-  testing::AssertionResult wait_for_exit_code(int expected,
-                                              std::chrono::milliseconds hang_guard = kHangGuard) {
+  virtual testing::AssertionResult wait_for_exit_code(
+      int expected, std::chrono::milliseconds hang_guard = kHangGuard) {
     return program().wait_for_exit_code(expected, hang_guard);
   }
 
@@ -123,6 +125,9 @@ struct SessionKind {
   const char* display_not_lost_because = nullptr;
   // Why the scenario of keys typed ahead into a full key queue is left out; none: it runs.
   const char* full_queue_unseen_because = nullptr;
+  // Why the scenarios that end the program through its close button, or watch its
+  // process from here, are left out; none: they run.
+  const char* no_close_button_because = nullptr;
   // Why this kind cannot run on this machine (what is missing, in one line), or nothing
   // where it can: its tests are skipped with that line. None: it always can.
   std::function<std::optional<std::string>()> missing = {};

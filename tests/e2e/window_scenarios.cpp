@@ -40,6 +40,7 @@ TEST_P(CountEntry, EchoesErasesAndDropsKeys) {
 // holds (type_count): more keys than it holds, handed over at once by a compositor that
 // was held up, would be lost by design.
 TEST_P(CountEntry, WrapsBacksOverTheWrapAndGivesItsPattern) {
+  if (kind().no_close_button_because != nullptr) GTEST_SKIP() << kind().no_close_button_because;
   constexpr std::string_view kPrompt = "How Many Colors = ? ";  // typing starts in column 21
   const std::string zeros_to_column_80 = "&H" + std::string(58, '0');
 
@@ -137,6 +138,7 @@ TEST_P(ManualEntry, TypedColoursReplaceTheAutomaticOnes) {
 
 // Keys typed ahead while the program is frozen in the cycle (typed_ahead.hpp).
 TEST_P(ManualEntry, AFrozenProgramKeepsAQueueFullOfTheKeysTypedMeanwhile) {
+  if (kind().no_close_button_because != nullptr) GTEST_SKIP() << kind().no_close_button_because;
   if (kind().full_queue_unseen_because != nullptr) GTEST_SKIP() << kind().full_queue_unseen_because;
   ASSERT_TRUE(reach_cycle(session()));
   check_a_frozen_program_keeps_a_full_queue(session());
@@ -160,6 +162,7 @@ class InState : public SessionTest<StateCase> {};
 // The close button (what the window manager or compositor sends for it) ends the program
 // with code 0 whatever it is doing.
 TEST_P(InState, TheCloseButtonExitsWithCode0) {
+  if (kind().no_close_button_because != nullptr) GTEST_SKIP() << kind().no_close_button_because;
   ASSERT_TRUE(param().reach(session()));
   EXPECT_TRUE(close_and_expect_exit_0(session(), "close_to_exit_ms", kind().close_guard));
 }
@@ -184,6 +187,7 @@ INSTANTIATE_TEST_SUITE_P(States, InState, on_every_session(kStates), session_nam
 class StillWindow : public SessionTest<StateCase> {};
 
 TEST_P(StillWindow, CostsNoCpuAndTheCloseButtonStillEndsIt) {
+  if (kind().no_close_button_because != nullptr) GTEST_SKIP() << kind().no_close_button_because;
   check_a_still_picture_costs_no_cpu(session(), param(), kind().close_guard);
 }
 
