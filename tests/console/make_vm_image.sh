@@ -46,7 +46,8 @@ if [ "$arch" = "$(dpkg --print-architecture)" ]; then
 else
   rm -rf "$out/busybox" && mkdir -p "$out/busybox"
   (cd "$out/busybox" && apt-get -o APT::Sandbox::User=root download -q "busybox-static:$arch" >/dev/null && dpkg-deb -x ./*.deb .)
-  cp "$out"/busybox/bin/busybox "$root/bin/busybox"
+  # bin/ on Debian 12, usr/bin/ on 13, whose packages install into a merged /usr.
+  cp "$(find "$out/busybox" -name busybox -type f | head -n 1)" "$root/bin/busybox"
   rm -rf "$out/busybox"
 fi
 cp "$here/vm_init.sh" "$root/init"
