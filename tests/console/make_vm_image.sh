@@ -47,7 +47,7 @@ else
   rm -rf "$out/busybox" && mkdir -p "$out/busybox"
   (cd "$out/busybox" && apt-get -o APT::Sandbox::User=root download -q "busybox-static:$arch" >/dev/null && dpkg-deb -x ./*.deb .)
   # bin/ on Debian 12, usr/bin/ on 13, whose packages install into a merged /usr.
-  cp "$(find "$out/busybox" -name busybox -type f | head -n 1)" "$root/bin/busybox"
+  cp "$(find "$out/busybox" -path "*/bin/busybox" -type f | head -n 1)" "$root/bin/busybox"
   rm -rf "$out/busybox"
 fi
 cp "$here/vm_init.sh" "$root/init"
