@@ -151,37 +151,39 @@ constexpr std::uint32_t kLeftAltCode = 56, kRightAltCode = 100;  // KEY_LEFTALT,
 
 XkbKeyboard::XkbKeyboard() : context_(xkb_context_new(XKB_CONTEXT_NO_FLAGS)) {}
 
-bool XkbKeyboard::set_keymap(std::string_view text) {
-  own_state_ = false;
+bool XkbKeyboard::adopt_keymap(xkb_keymap* compiled, bool own_state) {
+  own_state_ = own_state;
   own_held_.clear();
   repeating_.reset();
   state_.reset();
-  keymap_.reset();
-  if (!context_) return false;
-  // The compositor's text may end in a NUL that xkb must not read as part of it.
-  const std::string_view keymap = text.substr(0, strnlen(text.data(), text.size()));
-  keymap_.reset(xkb_keymap_new_from_buffer(context_.get(), keymap.data(), keymap.size(),
-                                           XKB_KEYMAP_FORMAT_TEXT_V1, XKB_KEYMAP_COMPILE_NO_FLAGS));
+  keymap_.reset(compiled);
   if (keymap_) state_.reset(xkb_state_new(keymap_.get()));
   return state_ != nullptr;
 }
 
+bool XkbKeyboard::set_keymap(std::string_view text) {
+  // The compositor's text may end in a NUL that xkb must not read as part of it.
+  const std::string_view keymap = text.substr(0, strnlen(text.data(), text.size()));
+  xkb_keymap* compiled = nullptr;
+  if (context_) {
+    compiled = xkb_keymap_new_from_buffer(context_.get(), keymap.data(), keymap.size(),
+                                          XKB_KEYMAP_FORMAT_TEXT_V1, XKB_KEYMAP_COMPILE_NO_FLAGS);
+  }
+  return adopt_keymap(compiled, false);
+}
+
 bool XkbKeyboard::set_keymap(const KeymapNames& names, bool num_lock) {
-  own_state_ = true;
-  own_held_.clear();
-  repeating_.reset();
-  state_.reset();
-  keymap_.reset();
-  if (!context_) return false;
   const auto name = [](const std::string& n) { return n.empty() ? nullptr : n.c_str(); };
   const xkb_rule_names rules = {.rules = nullptr,
                                 .model = name(names.model),
                                 .layout = name(names.layout),
                                 .variant = name(names.variant),
                                 .options = name(names.options)};
-  keymap_.reset(xkb_keymap_new_from_names(context_.get(), &rules, XKB_KEYMAP_COMPILE_NO_FLAGS));
-  if (keymap_) state_.reset(xkb_state_new(keymap_.get()));
-  if (!state_) return false;
+  xkb_keymap* compiled = nullptr;
+  if (context_) {
+    compiled = xkb_keymap_new_from_names(context_.get(), &rules, XKB_KEYMAP_COMPILE_NO_FLAGS);
+  }
+  if (!adopt_keymap(compiled, true)) return false;
   const xkb_mod_index_t num = xkb_keymap_mod_get_index(keymap_.get(), XKB_MOD_NAME_NUM);
   if (num_lock && num != XKB_MOD_INVALID) {
     xkb_state_update_mask(state_.get(), 0, 0, xkb_mod_mask_t{1} << num, 0, 0, 0);

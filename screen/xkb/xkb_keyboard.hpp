@@ -72,6 +72,9 @@ class XkbKeyboard {
 
  private:
   std::vector<Key> press(xkb_keycode_t key);
+  // Takes `compiled` (null: none) as the keymap, forgetting the keys the last one held
+  // and repeated; whether the keyboard keeps its modifiers itself is `own_state`.
+  bool adopt_keymap(xkb_keymap* compiled, bool own_state);
 
   // The keys down under a keymap from names, whose modifiers are kept here.
   std::vector<xkb_keycode_t> own_held_;
